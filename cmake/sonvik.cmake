@@ -1,0 +1,55 @@
+# Build rules shared by every folder.
+#
+# The same audio must give the same bits on every machine of one processor path, so nothing here
+# may let the compiler reassociate, contract or retarget floating-point arithmetic: no fast-math,
+# no fused multiply-add, no -march=native.
+
+add_compile_options(
+  -ffp-contract=off
+  -fno-fast-math
+  -Wall -Wextra -Wpedantic
+  -Wformat=2 -Wformat-security -Wformat-signedness
+  -Wcast-align -Wnull-dereference
+  "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Woverloaded-virtual>")
+if(SONVIK_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(SONVIK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SONVIK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT SONVIK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "SONVIK_SANITIZE must be empty, address or thread")
+endif()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# sonvik_add_library(NAME DIR [EXCLUDE path...] [LINK lib...])
+# Builds every .cpp below DIR (less the excluded folders or files) into one static library. Sources are
+# found when the build is configured, so a new file needs no list to be edited.
+function(sonvik_add_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/${excluded}(/|$)")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+      $<INSTALL_INTERFACE:include/sonvik/toolkit>
+      $<INSTALL_INTERFACE:include>)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
