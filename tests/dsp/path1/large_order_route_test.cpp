@@ -1,0 +1,71 @@
+#include "dsp/path1/large_order_route.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dsp/path1/path1_kernels.h"
+#include "tests/dsp/path1/path1_tables.h"
+#include "tests/support/fft_reference.h"
+#include "tests/support/large_order_route_cases.h"
+#include "tests/support/large_order_test_setup.h"
+
+namespace sonvik {
+namespace {
+
+struct Path1Layout {
+  static int Split(int m) { return LargeOrderSplit_Path1(m); }
+  static AlignedFloats Radix4(int order) { return Path1Radix4Table(order); }
+  static AlignedFloats Halves(int order) { return Path1HalvesTable(order); }
+  static constexpr bool kColumnPairs = false;
+  static constexpr std::size_t kPieceWorkFloats = 2;
+};
+
+std::vector<float> Route(int m, const std::vector<float>& x, std::size_t offset, float scale) {
+  LargeOrderTestSetup<Path1Layout> setup(m, scale);
+  AlignedFloats data(BitReversed(x, 1 << m), offset);
+  FourStepTransform_Path1(setup.get(), data.data(), m, setup.work());
+  return std::vector<float>(data.data(), data.data() + x.size());
+}
+
+// Orders by route: the halves route with one join level (11) and two (12); four-step levels with
+// rows of 2^8, 2^9 and 2^10 (13, 17, 19); rows taking the halves route (21, 22); two four-step
+// levels, the first at 23.
+TEST(Path1LargeOrderRoute, MatchesTheReferenceOnEveryRoute) {
+  ExpectRouteMatchesReference(Route, {11, 12, 13, 17, 19, 21});
+}
+
+TEST(Path1LargeOrderRoute, SampledBinsOfTheLongestRoutes) {
+  ExpectSampledBinsMatch(Route, {22, 23});
+}
+
+TEST(Path1LargeOrderRoute, ScalesEveryValueOnceAndNeedsOnlyEightByteAlignment) {
+  ExpectScaledOnceAndAlignmentFree(Route, {11, 12, 13, 21}, 2);
+}
+
+TEST(Path1HalvesJoin, LeavesSplitBlocksOrInterleavedPairs) {
+  // Two transformed halves of 1024 in split blocks joined into the transform of 2048.
+  const int n = 2048;
+  const std::vector<float> x = RandomFloats(2 * n, 1500);
+  const AlignedFloats halves = Path1HalvesTable(11);
+  const AlignedFloats radix4 = Path1Radix4Table(10);
+  const ComplexVector want = ReferenceFft(ToComplex(x.data(), n));
+  for (int interleave : {1, 0}) {
+    SCOPED_TRACE(testing::Message() << "interleave " << interleave);
+    AlignedFloats data(BitReversed(x, n), 0);
+    Radix4BlockPasses_Path1(data.data(), 1024, radix4.data(), nullptr, 0);
+    Radix4BlockPasses_Path1(data.data() + 2048, 1024, radix4.data(), nullptr, 0);
+    HalvesJoinPass_Path1(data.data(), n, halves.data(), interleave);
+    std::vector<float> got(data.data(), data.data() + 2 * n);
+    if (interleave == 0) {
+      for (int v = 0; v < n; ++v) {
+        got[2 * v] = data[8 * (v / 4) + v % 4];
+        got[2 * v + 1] = data[8 * (v / 4) + 4 + v % 4];
+      }
+    }
+    EXPECT_LT(RelativeError(got.data(), want), 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace sonvik
