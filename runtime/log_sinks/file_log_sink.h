@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/log/log_sink.h"
+
+namespace sonvik {
+
+/// Appends each message, ended by a newline, to a log file. The file is opened and closed for
+/// every message, so other programs may move or read it in between. Failures are printed on the
+/// standard error stream (never logged) and the message is lost. Called under the logging lock.
+class CFileLogSink : public CLogSink {
+ public:
+  /// A sink with an empty `logFile` is never active and writes nothing. `name` is kept but not
+  /// written.
+  CFileLogSink(const std::string& name, const std::string& logFile);
+  ~CFileLogSink() override = default;
+
+  /// Writes `text`, and a newline unless it ends with one. `level` is not used.
+  void Write(const std::string& text, int level) override;
+
+ private:
+  std::string name_;
+  std::string logFile_;
+  bool active_;
+};
+
+}  // namespace sonvik

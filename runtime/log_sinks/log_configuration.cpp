@@ -1,0 +1,109 @@
+#include "runtime/log_sinks/log_configuration.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "runtime/files/file_system.h"
+#include "runtime/log/flight_recorder.h"
+#include "runtime/log/log.h"
+#include "runtime/log/logging_state.h"
+#include "runtime/log_sinks/file_log_sink.h"
+#include "runtime/log_sinks/socket_log_sink.h"
+#include "runtime/log_sinks/stream_log_sink.h"
+#include "runtime/platform/allocation.h"
+
+namespace sonvik {
+
+namespace {
+
+constexpr const char kDebugVariable[] = "KVX_LOG_DEBUG";
+constexpr const char kTraceVariable[] = "KVX_LOG_TRACE";
+constexpr const char kInfoVariable[] = "KVX_LOG_INFO";
+constexpr const char kModeVariable[] = "KVX_LOG_MODE";
+constexpr const char kFileVariable[] = "KVX_LOG_FILE";
+constexpr const char kHostVariable[] = "KVX_LOG_HOSTNAME";
+constexpr const char kPortVariable[] = "KVX_LOG_PORT";
+
+constexpr const char kSwitchOn[] = "ON";
+constexpr const char kModeSocket[] = "SOCKET";
+constexpr const char kModeFile[] = "FILE";
+constexpr const char kModeStandardOutput[] = "STDOUT";
+constexpr const char kModeConsole[] = "CONSOLE";
+
+constexpr const char kRecorderCheckFailed[] =
+    "Flight recorder operational check failed (Directory = '%s')";
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+std::unique_ptr<CLogSink> MakeSink(const CLogConfiguration& configuration) {
+  switch (configuration.sinkMode) {
+    case kLogSinkSocket:
+      return MakeUniqueOrNull<CSocketLogSink>(configuration.address, configuration.name,
+                                              configuration.host, configuration.port);
+    case kLogSinkStandardOutput:
+    case kLogSinkConsole:
+      return MakeUniqueOrNull<CStreamLogSink>(configuration.name);
+    case kLogSinkFile:
+      return MakeUniqueOrNull<CFileLogSink>(configuration.name, configuration.logFile);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+CLogConfiguration ReadLogConfigurationFromEnvironment(const std::string& name) {
+  CLogConfiguration configuration;
+  configuration.name = name;
+  configuration.debugEnabled = Variable(kDebugVariable) == kSwitchOn;
+  configuration.traceEnabled = Variable(kTraceVariable) == kSwitchOn;
+  configuration.infoEnabled = Variable(kInfoVariable) == kSwitchOn;
+  const std::string mode = Variable(kModeVariable);
+  if (mode == kModeSocket) {
+    configuration.sinkMode = kLogSinkSocket;
+    configuration.host = Variable(kHostVariable);
+    configuration.port = std::atoi(Variable(kPortVariable).c_str());
+  } else if (mode == kModeFile) {
+    configuration.sinkMode = kLogSinkFile;
+    configuration.logFile = Variable(kFileVariable);
+  } else if (mode == kModeStandardOutput) {
+    configuration.sinkMode = kLogSinkStandardOutput;
+  } else if (mode == kModeConsole) {
+    configuration.sinkMode = kLogSinkConsole;
+  } else {
+    configuration.sinkMode = kLogSinkNone;
+  }
+  return configuration;
+}
+
+void ConfigureLoggingFromEnvironment(const std::string& name) {
+  ApplyLogConfiguration(ReadLogConfigurationFromEnvironment(name));
+}
+
+void ApplyLogConfiguration(const CLogConfiguration& configuration) {
+  CLoggingLockGuard guard;
+  SetLogDebugEnabled(configuration.debugEnabled);
+  SetLogTraceEnabled(configuration.traceEnabled);
+  SetLogInfoEnabled(configuration.infoEnabled);
+  SetLogNoticeEnabled(configuration.noticeEnabled);
+  SetLogWarningEnabled(configuration.warningEnabled);
+  SetLogErrorEnabled(configuration.errorEnabled);
+  // The old sink goes before the new one is made: a new remote sink must not meet the old
+  // connection still open.
+  SetLogSink(nullptr);
+  SetLogSink(MakeSink(configuration));
+  delete SetFlightRecorder(nullptr);
+  if (!configuration.flightRecorderEnabled) return;
+  delete SetFlightRecorder(NewOrNull<CFlightRecorder>(configuration.flightRecorderDirectory,
+                                                      configuration.flightRecorderSize,
+                                                      configuration.flightRecorderId));
+  if (!DirectoryExists(configuration.flightRecorderDirectory)) {
+    // The lock is re-entrant: this goes through the new sink and recorder at once.
+    LogError(kRecorderCheckFailed, configuration.flightRecorderDirectory.c_str());
+  }
+}
+
+}  // namespace sonvik

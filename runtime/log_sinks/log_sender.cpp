@@ -1,0 +1,108 @@
+#include "runtime/log_sinks/log_sender.h"
+
+#include <ace/Guard_T.h>
+#include <ace/OS_NS_sys_socket.h>
+#include <ace/Reactor.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime/log_sinks/remote_log_client.h"
+
+namespace sonvik {
+
+namespace {
+
+constexpr size_t kDiscardChunk = 512;
+
+void* HandleAsPointer(ACE_HANDLE handle) {
+  return reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+}
+
+}  // namespace
+
+LogSender::LogSender(ACE_SOCK_Stream& stream, CBoundedQueue<CLogRecord>* queue, LogSender** owner,
+                     ACE_Thread_Mutex* ownerLock)
+    : CConnection(stream, false), queue_(queue), owner_(owner), ownerLock_(ownerLock) {
+  {
+    ACE_Guard<ACE_Thread_Mutex> ownerGuard(*ownerLock_);
+    *owner_ = this;
+  }
+  // References: the owner's (released by handle_close), the creator's hold (released by the
+  // creator once it has looked at IsRegistered), and the reactor's while the sender is
+  // registered. So neither the reactor nor the owner ever uses a sender that the other has let go.
+  reference_counting_policy().value(ACE_Event_Handler::Reference_Counting_Policy::ENABLED);
+  add_reference();
+  reactor(ACE_Reactor::instance());
+  std::printf("register handler%p\n", static_cast<void*>(this));
+  std::fflush(stdout);
+  registered_ = reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == 0;
+}
+
+void LogSender::SendNext() {
+  ACE_Guard<ACE_Token> guard(lock_);
+  if (queue_->IsEmpty()) {
+    return;
+  }
+  CLogRecord record;
+  queue_->Get(record);
+  SendAndCheck(record, nullptr);
+}
+
+int LogSender::handle_input(ACE_HANDLE handle) {
+  // The reactor leaves the socket blocking, so each receive is told not to wait.
+  char discarded[kDiscardChunk];
+  for (;;) {
+    const ssize_t received = ACE_OS::recv(handle, discarded, sizeof discarded, MSG_DONTWAIT);
+    if (received > 0) {
+      continue;
+    }
+    if (received == 0) {
+      std::printf("LogSender: Connection closed\n");
+      std::fflush(stdout);
+      return -1;
+    }
+    if (errno == EWOULDBLOCK || errno == EAGAIN) {
+      return 0;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    std::printf("Problems in receiving data, result =  %d\n", static_cast<int>(received));
+    std::fflush(stdout);
+    return -1;
+  }
+}
+
+int LogSender::handle_output(ACE_HANDLE handle) {
+  std::printf("LogSender: handle_output handle = %p\n", HandleAsPointer(handle));
+  std::fflush(stdout);
+  return 0;
+}
+
+int LogSender::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
+  if (closed_.exchange(true)) {
+    return 0;
+  }
+  std::printf("LogSender: handle_close handle = %p\n", HandleAsPointer(get_handle()));
+  std::fflush(stdout);
+  {
+    // Waits for a send under way; afterwards the owner no longer reaches this sender.
+    ACE_Guard<ACE_Thread_Mutex> ownerGuard(*ownerLock_);
+    *owner_ = nullptr;
+  }
+  {
+    ACE_Guard<ACE_Token> guard(lock_);
+    if (get_handle() != ACE_INVALID_HANDLE) {
+      ACE_OS::shutdown(get_handle(), ACE_SHUTDOWN_WRITE);
+      CloseSocket();
+    }
+  }
+  // The owner's reference; the object goes with the last one.
+  remove_reference();
+  return 0;
+}
+
+}  // namespace sonvik

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/log/log_sink.h"
+#include "runtime/log_sinks/remote_log_client.h"
+
+namespace sonvik {
+
+/// Sends each message as a log record to a remote log server. The client connects once, when the
+/// sink is made; while it has no connection each message is printed on the standard output
+/// instead, and IsReady is false. Called under the logging lock.
+class CSocketLogSink : public CLogSink {
+ public:
+  /// `address` and `name` go into every record; `host` and `port` name the log server.
+  CSocketLogSink(const std::string& address, const std::string& name, const std::string& host,
+                 int port);
+  ~CSocketLogSink() override = default;
+
+  /// Sends a record of the name, the address, the current local date and time, `text` and
+  /// `level`.
+  void Write(const std::string& text, int level) override;
+  /// The client is connected.
+  bool IsReady() override;
+
+ private:
+  std::string address_;
+  std::string name_;
+  CLogClient client_;
+};
+
+}  // namespace sonvik

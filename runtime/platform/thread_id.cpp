@@ -1,0 +1,11 @@
+#include "runtime/platform/thread_id.h"
+
+#include <unistd.h>
+
+namespace sonvik {
+
+unsigned long CurrentThreadId() {
+  return static_cast<unsigned long>(gettid());
+}
+
+}  // namespace sonvik

@@ -1,0 +1,66 @@
+#include "runtime/tasks/basic_task.h"
+
+#include <ace/Thread_Manager.h>
+
+#include "runtime/log/log.h"
+
+namespace sonvik {
+
+namespace {
+
+// Joinable threads, so that Join can wait for each of them and nothing is left behind.
+constexpr long kThreadFlags = THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED;
+constexpr long kDefaultPriority = 0;
+
+}  // namespace
+
+CBasicTask::CBasicTask(int threadCount)
+    : ACE_Task<ACE_MT_SYNCH>(ACE_Thread_Manager::instance()),
+      stopFlag_(kRunning),
+      started_(0, USYNC_THREAD, nullptr, nullptr, kSemaphoreMaximum),
+      threadCount_(threadCount) {}
+
+CBasicTask::~CBasicTask() {
+  if (stopFlag_.value() != kRunning) {
+    LogError("CBasicTask::~CBasicTask > destructor called while shutdown not completed");
+    Join();
+  }
+}
+
+int CBasicTask::open(void* /*arguments*/) {
+  stopFlag_ = kRunning;
+  return activate(kThreadFlags, threadCount_, 0, kDefaultPriority);
+}
+
+int CBasicTask::close(u_long /*flags*/) {
+  return 0;
+}
+
+int CBasicTask::svc() {
+  started_.release();
+  try {
+    return Run();
+  } catch (...) {
+    // Nothing may leave a thread body; the thread ends as a failed one.
+    return -1;
+  }
+}
+
+int CBasicTask::RequestStop() {
+  // A failed wait leaves errno set and the stop goes on all the same.
+  started_.acquire();
+  stopFlag_ = kStopRequested;
+  return 0;
+}
+
+int CBasicTask::Join() {
+  const int result = wait();
+  stopFlag_ = kRunning;
+  return result;
+}
+
+bool CBasicTask::IsStopRequested() const {
+  return stopFlag_.value() != kRunning;
+}
+
+}  // namespace sonvik

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <ace/Atomic_Op.h>
+#include <ace/Semaphore.h>
+#include <ace/Task.h>
+#include <ace/Thread_Mutex.h>
+
+#include <cstdint>
+
+namespace sonvik {
+
+/// Base of the worker threads: a fixed number of threads run the subclass's Run, which polls
+/// IsStopRequested to know when to end.
+///
+/// The owner's thread calls open, then RequestStop, then Join, and must do all three before the
+/// task is destroyed; RequestStop returns only once a thread has started, so a stop can never
+/// overtake the start. The stop flag is the only state the threads share with the owner.
+class CBasicTask : public ACE_Task<ACE_MT_SYNCH> {
+ public:
+  /// `threadCount` threads run Run once the task is opened.
+  explicit CBasicTask(int threadCount);
+  /// A stop that was requested but not joined is logged as an error and then joined. A task
+  /// whose threads were never asked to stop must not be destroyed while they run.
+  ~CBasicTask() override;
+
+  /// Clears the stop flag and starts the threads (joinable). Returns 0 on success, -1 when the
+  /// threads could not be started, 1 when the task was running already (nothing is started).
+  int open(void* arguments = nullptr) override;
+  /// Called by ACE as each thread ends; returns 0.
+  int close(u_long flags = 0) override;
+  /// Each thread's entry: signals that it started, then returns what Run returns.
+  int svc() override;
+
+  /// Waits until a thread has started, then sets the stop flag; returns 0. Call it only after a
+  /// successful open: without a started thread it waits for ever.
+  virtual int RequestStop();
+  /// Waits for every thread of the task to end, then clears the stop flag. Returns 0, or -1 when
+  /// the wait failed.
+  virtual int Join();
+  /// The thread body. Return when IsStopRequested turns true; an exception is taken as -1.
+  virtual int Run() = 0;
+
+  /// True while a stop is requested and not yet joined. Any thread may call.
+  bool IsStopRequested() const;
+
+ private:
+  static constexpr int kSemaphoreMaximum = 0x7fffffff;
+  static constexpr char kStopRequested = 1;
+  static constexpr char kRunning = 0;
+
+  ACE_Atomic_Op<ACE_Thread_Mutex, char> stopFlag_;
+  ACE_Semaphore started_;
+  const int32_t threadCount_;
+};
+
+}  // namespace sonvik

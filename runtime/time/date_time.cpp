@@ -1,0 +1,244 @@
+#include "runtime/time/date_time.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <istream>
+#include <ostream>
+
+#include "runtime/platform/clock.h"
+#include "runtime/streams/binary_reader.h"
+#include "runtime/streams/binary_writer.h"
+#include "runtime/text/bounded_printf.h"
+#include "runtime/time/tenths.h"
+#include "runtime/time/wide_arithmetic.h"
+#include "sonvik/time_stamp.h"
+
+namespace sonvik {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr size_t kTextSize = 100;
+// Ten characters and the NUL: a longer date text is cut.
+constexpr size_t kDateTextSize = 11;
+// Written before every date, for the readers that check the form.
+constexpr uint32_t kSerialFormTag = 4;
+constexpr int kYearWidth = 5;
+constexpr int kTwoDigits = 2;
+
+struct CalendarDate {
+  int64_t year;
+  int64_t month;
+  int64_t day;
+};
+
+// Fliegel and Van Flandern, every division truncating toward zero. The year before 1 is -1, so a
+// negative year is moved up by one first; year 0 then computes as 0 too and never survives the
+// round trip, which is how it counts as invalid.
+int64_t JulianDayNumber(int64_t year, int64_t month, int64_t day) {
+  const int64_t y = year < 0 ? year + 1 : year;
+  const int64_t a = (month - 14) / 12;
+  return (1461 * (y + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
+         (3 * ((y + 4900 + a) / 100)) / 4 + day - 32075;
+}
+
+CalendarDate FromJulianDayNumber(int64_t dayNumber) {
+  int64_t l = dayNumber + 68569;
+  const int64_t n = (4 * l) / 146097;
+  l = l - (146097 * n + 3) / 4;
+  const int64_t i = (4000 * (l + 1)) / 1461001;
+  l = l - (1461 * i) / 4 + 31;
+  const int64_t j = (80 * l) / 2447;
+  CalendarDate date{};
+  date.day = l - (2447 * j) / 80;
+  l = j / 11;
+  date.month = j + 2 - 12 * l;
+  date.year = 100 * (n - 49) + i + l;
+  if (date.year <= 0) --date.year;
+  return date;
+}
+
+}  // namespace
+
+CDateTime::CDateTime(int year, int month, int day, const CTimeOfDay& time)
+    : year_(year), month_(month), day_(day), time_(time) {
+  const bool valid = IsValid();
+  Normalize();
+  if (!valid) {
+    year_ = 1;
+    month_ = 1;
+    day_ = 1;
+  }
+}
+
+CDateTime::CDateTime(const TimeStamp& stamp)
+    : CDateTime(stamp.GetYear(), stamp.GetMonth(), stamp.GetDay(),
+                TimeOfDayFromTenths(stamp.GetHour(), stamp.GetMinute(), stamp.GetSecond(),
+                                    stamp.GetTenths())) {}
+
+bool CDateTime::Set(int year, int month, int day, const CTimeOfDay& time) {
+  year_ = year;
+  month_ = month;
+  day_ = day;
+  time_ = time;
+  const bool valid = IsValid();
+  Normalize();
+  return valid;
+}
+
+int64_t CDateTime::WideDayNumber() const {
+  return JulianDayNumber(year_, month_, day_);
+}
+
+void CDateTime::SetFromWideDayNumber(int64_t dayNumber) {
+  const CalendarDate date = FromJulianDayNumber(dayNumber);
+  year_ = NarrowToInt32(date.year);
+  month_ = NarrowToInt32(date.month);
+  day_ = NarrowToInt32(date.day);
+}
+
+bool CDateTime::IsValid() const {
+  const CalendarDate date = FromJulianDayNumber(WideDayNumber());
+  return date.year == year_ && date.month == month_ && date.day == day_;
+}
+
+void CDateTime::Normalize() {
+  const int64_t days = TruncateToInt64(std::floor(time_.ToSeconds() / kSecondsPerDay));
+  time_.AddSeconds(-static_cast<double>(days) * kSecondsPerDay);
+  SetFromWideDayNumber(WideDayNumber() + days);
+}
+
+int CDateTime::ToDayNumber() const {
+  return NarrowToInt32(WideDayNumber());
+}
+
+void CDateTime::FromDayNumber(int dayNumber) {
+  SetFromWideDayNumber(dayNumber);
+}
+
+void CDateTime::AddDays(int days) {
+  SetFromWideDayNumber(WideDayNumber() + days);
+}
+
+void CDateTime::AddSeconds(double seconds) {
+  time_.AddSeconds(seconds);
+  Normalize();
+}
+
+void CDateTime::AddMilliseconds(int milliseconds) {
+  time_.AddMilliseconds(milliseconds);
+}
+
+int CDateTime::DaysBetween(const CDateTime& other) const {
+  return NarrowToInt32(WideDayNumber() - other.WideDayNumber());
+}
+
+void CDateTime::SetNow() {
+  // One reading for both parts: two readings could straddle midnight and be a day wrong.
+  const CalendarTime now = ReadLocalTime();
+  year_ = now.year;
+  month_ = now.month;
+  day_ = now.day;
+  time_.SetHour(now.hour);
+  time_.SetMinute(now.minute);
+  time_.SetSecond(now.second);
+  time_.SetMillisecond(now.millisecond);
+}
+
+CDateTime CDateTime::Now() {
+  CDateTime now;
+  now.SetNow();
+  return now;
+}
+
+std::string CDateTime::ToString() const {
+  char text[kTextSize];
+  BoundedPrintf(text, sizeof text, "%04d-%02d-%02d %s", year_, month_, day_,
+                time_.ToString().c_str());
+  return text;
+}
+
+std::string CDateTime::ToFileString() const {
+  char text[kTextSize];
+  BoundedPrintf(text, sizeof text, "%04d-%02d-%02d_%s", year_, month_, day_,
+                time_.ToCompactString().c_str());
+  return text;
+}
+
+std::string CDateTime::DateToString() const {
+  char text[kDateTextSize];
+  BoundedPrintf(text, sizeof text, "%04d-%02d-%02d", year_, month_, day_);
+  return text;
+}
+
+void CDateTime::Parse(const std::string& text) {
+  const size_t blank = text.find(' ');
+  time_.Parse(blank == std::string::npos ? text : text.substr(blank + 1));
+  std::sscanf(text.c_str(), "%d-%d-%d", &year_, &month_, &day_);
+}
+
+void CDateTime::Serialize(CBinaryWriter& writer) const {
+  writer.WriteUInt32(kSerialFormTag);
+  writer.WriteUInt16(static_cast<uint16_t>(year_));
+  writer.WriteUInt8(static_cast<uint8_t>(month_));
+  writer.WriteUInt8(static_cast<uint8_t>(day_));
+  time_.Serialize(writer);
+}
+
+void CDateTime::Deserialize(CBinaryReader& reader) {
+  uint32_t tag = 0;
+  reader.ReadUInt32(tag);
+  uint16_t year = 0;
+  reader.ReadUInt16(year);
+  if (!reader.IsOk()) return;
+  year_ = static_cast<int16_t>(year);
+  uint8_t month = 0;
+  reader.ReadUInt8(month);
+  if (!reader.IsOk()) return;
+  month_ = month;
+  uint8_t day = 0;
+  reader.ReadUInt8(day);
+  if (!reader.IsOk()) return;
+  day_ = day;
+  time_.Deserialize(reader);
+}
+
+bool CDateTime::operator==(const CDateTime& other) const {
+  return year_ == other.year_ && month_ == other.month_ && day_ == other.day_ &&
+         time_ == other.time_;
+}
+
+bool CDateTime::operator<(const CDateTime& other) const {
+  const int64_t mine = WideDayNumber();
+  const int64_t theirs = other.WideDayNumber();
+  if (mine != theirs) return mine < theirs;
+  return time_ < other.time_;
+}
+
+std::ostream& operator<<(std::ostream& stream, const CDateTime& date) {
+  stream << std::setfill(' ') << std::setw(kYearWidth) << date.GetYear() << '-' << std::setfill('0')
+         << std::setw(kTwoDigits) << date.GetMonth() << '-' << std::setw(kTwoDigits)
+         << date.GetDay() << ',' << date.GetTime();
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream, CDateTime& date) {
+  char separator = 0;
+  int field = 0;
+  if (stream >> field) date.SetYear(field);
+  stream.get(separator);
+  if (stream >> field) date.SetMonth(field);
+  stream.get(separator);
+  if (stream >> field) date.SetDay(field);
+  stream.get(separator);
+  CTimeOfDay time = date.GetTime();
+  stream >> time;
+  date.SetHour(time.GetHours());
+  date.SetMinute(time.GetMinutes());
+  date.SetSecond(time.GetSeconds());
+  date.SetMillisecond(time.GetMilliseconds());
+  return stream;
+}
+
+}  // namespace sonvik

@@ -1,0 +1,191 @@
+#include "runtime/time/time_of_day.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+#include "runtime/platform/clock.h"
+#include "runtime/streams/binary_reader.h"
+#include "runtime/streams/binary_writer.h"
+#include "runtime/text/bounded_printf.h"
+#include "runtime/time/wide_arithmetic.h"
+
+namespace sonvik {
+
+namespace {
+
+constexpr int64_t kMillisecondsPerSecond = 1000;
+constexpr int64_t kSecondsPerMinute = 60;
+constexpr int64_t kMinutesPerHour = 60;
+constexpr double kSecondsPerMillisecond = 0.001;
+constexpr size_t kTextSize = 100;
+
+// Width of each field in the stream form.
+constexpr int kTwoDigits = 2;
+constexpr int kThreeDigits = 3;
+
+struct Carried {
+  int64_t value;
+  int64_t carry;
+};
+
+// Truncating division, with a negative remainder borrowed from the next unit so that the value
+// always lands in [0, unit).
+Carried CarryInto(int64_t amount, int64_t unit) {
+  const int64_t quotient = amount / unit;
+  const int64_t remainder = amount % unit;
+  if (remainder < 0) return {unit + remainder, quotient - 1};
+  return {remainder, quotient};
+}
+
+int64_t Magnitude(int32_t value) {
+  return std::llabs(static_cast<int64_t>(value));
+}
+
+}  // namespace
+
+CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds) {
+  const Carried ms = CarryInto(milliseconds, kMillisecondsPerSecond);
+  const Carried s = CarryInto(seconds + ms.carry, kSecondsPerMinute);
+  const Carried m = CarryInto(minutes + s.carry, kMinutesPerHour);
+  milliseconds_ = static_cast<int32_t>(ms.value);
+  seconds_ = static_cast<int32_t>(s.value);
+  minutes_ = static_cast<int32_t>(m.value);
+  hours_ = NarrowToInt32(hours + m.carry);
+}
+
+int64_t CTimeOfDay::TotalMilliseconds() const {
+  const int64_t wholeSeconds =
+      (static_cast<int64_t>(hours_) * kMinutesPerHour + minutes_) * kSecondsPerMinute + seconds_;
+  return wholeSeconds * kMillisecondsPerSecond + milliseconds_;
+}
+
+int32_t CTimeOfDay::ToMilliseconds() const {
+  return NarrowToInt32(TotalMilliseconds());
+}
+
+double CTimeOfDay::ToSeconds() const {
+  const int64_t wholeSeconds =
+      (static_cast<int64_t>(hours_) * kMinutesPerHour + minutes_) * kSecondsPerMinute + seconds_;
+  return static_cast<double>(wholeSeconds) + milliseconds_ * kSecondsPerMillisecond;
+}
+
+void CTimeOfDay::AddSeconds(double delta) {
+  const double total = ToSeconds() + delta;
+  int64_t whole = TruncateToInt64(total);
+  const double fraction = (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
+  int64_t milliseconds = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
+                                     : TruncateToInt64(std::floor(fraction + 0.5));
+  // Rounding may reach a whole second (0.9996 s is 1000 ms); it belongs to the seconds.
+  whole += milliseconds / kMillisecondsPerSecond;
+  milliseconds %= kMillisecondsPerSecond;
+  const int64_t minutes = whole / kSecondsPerMinute;
+  milliseconds_ = static_cast<int32_t>(milliseconds);
+  seconds_ = static_cast<int32_t>(whole % kSecondsPerMinute);
+  minutes_ = static_cast<int32_t>(minutes % kMinutesPerHour);
+  hours_ = NarrowToInt32(minutes / kMinutesPerHour);
+}
+
+void CTimeOfDay::AddMilliseconds(int delta) {
+  AddSeconds(delta * kSecondsPerMillisecond);
+}
+
+void CTimeOfDay::SetSeconds(double total) {
+  *this = CTimeOfDay();
+  AddSeconds(total);
+}
+
+void CTimeOfDay::SetMilliseconds(int total) {
+  *this = CTimeOfDay();
+  AddMilliseconds(total);
+}
+
+void CTimeOfDay::SetNow() {
+  const CalendarTime now = ReadLocalTime();
+  hours_ = now.hour;
+  minutes_ = now.minute;
+  seconds_ = now.second;
+  milliseconds_ = now.millisecond;
+}
+
+std::string CTimeOfDay::ToString() const {
+  char text[kTextSize];
+  BoundedPrintf(text, sizeof text, "%02d:%02d:%02d", hours_, minutes_, seconds_);
+  return text;
+}
+
+std::string CTimeOfDay::ToCompactString() const {
+  char text[kTextSize];
+  BoundedPrintf(text, sizeof text, "%02d%02d%02d", hours_, minutes_, seconds_);
+  return text;
+}
+
+void CTimeOfDay::Parse(const std::string& text) {
+  std::sscanf(text.c_str(), "%d:%d:%d", &hours_, &minutes_, &seconds_);
+  milliseconds_ = 0;
+}
+
+void CTimeOfDay::Serialize(CBinaryWriter& writer) const {
+  const int64_t belowHour =
+      (static_cast<int64_t>(minutes_) * kSecondsPerMinute + seconds_) * kMillisecondsPerSecond +
+      milliseconds_;
+  writer.WriteUInt32(static_cast<uint32_t>(belowHour));
+  writer.WriteInt32(hours_);
+}
+
+void CTimeOfDay::Deserialize(CBinaryReader& reader) {
+  uint32_t belowHour = 0;
+  reader.ReadUInt32(belowHour);
+  if (!reader.IsOk()) return;
+  // The word is taken as signed, as it was written from signed fields.
+  const int32_t value = static_cast<int32_t>(belowHour);
+  milliseconds_ = value % static_cast<int32_t>(kMillisecondsPerSecond);
+  seconds_ = (value / static_cast<int32_t>(kMillisecondsPerSecond)) %
+             static_cast<int32_t>(kSecondsPerMinute);
+  minutes_ = (value / static_cast<int32_t>(kMillisecondsPerSecond)) /
+             static_cast<int32_t>(kSecondsPerMinute);
+  int32_t hours = hours_;
+  reader.ReadInt32(hours);
+  if (reader.IsOk()) hours_ = hours;
+}
+
+bool CTimeOfDay::operator==(const CTimeOfDay& other) const {
+  return TotalMilliseconds() == other.TotalMilliseconds();
+}
+
+bool CTimeOfDay::operator<(const CTimeOfDay& other) const {
+  return TotalMilliseconds() < other.TotalMilliseconds();
+}
+
+std::ostream& operator<<(std::ostream& stream, const CTimeOfDay& time) {
+  stream << std::dec;
+  if (time.ToSeconds() < 0.0) stream << '-';
+  stream << std::setfill('0') << std::setw(kTwoDigits) << Magnitude(time.GetHours()) << ':'
+         << std::setw(kTwoDigits) << Magnitude(time.GetMinutes()) << ':' << std::setw(kTwoDigits)
+         << Magnitude(time.GetSeconds()) << '.' << std::setw(kThreeDigits)
+         << Magnitude(time.GetMilliseconds()) << '|';
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream, CTimeOfDay& time) {
+  // Each field is stored only once it was read, so a failed read leaves the rest as they were.
+  char separator = 0;
+  int field = 0;
+  if (stream >> std::setw(kTwoDigits) >> field) time.SetHour(field);
+  stream.get(separator);
+  if (stream >> std::setw(kTwoDigits) >> field) time.SetMinute(field);
+  stream.get(separator);
+  if (stream >> std::setw(kTwoDigits) >> field) time.SetSecond(field);
+  stream.get(separator);
+  if (stream >> std::setw(kThreeDigits) >> field) time.SetMillisecond(field);
+  stream.get(separator);
+  // Number reads leave the width in place; the caller's next text read must not inherit it.
+  stream.width(0);
+  return stream;
+}
+
+}  // namespace sonvik
