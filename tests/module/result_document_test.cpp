@@ -1,0 +1,105 @@
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "tests/module/audio_cases.h"
+#include "tests/module/module_fixture.h"
+#include "tests/support/process/run_program.h"
+
+namespace sonvik::test {
+namespace {
+
+// A global locale that groups digits by thousands, as a host may install it.
+struct ThousandsGrouping : std::numpunct<char> {
+  char do_thousands_sep() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+// The document with the digits of its two times removed: they differ from run to run, but a
+// separator that a locale slipped into them would stay.
+std::string WithoutTimes(std::string xml) {
+  for (const char* tag : {"<COMP_TIME UNITS=\"ms\">", "<TOTAL_TIME UNITS=\"ms\">"}) {
+    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+      size_t digit = at + std::string(tag).size();
+      while (digit < xml.size() && xml[digit] != '<') {
+        if (xml[digit] >= '0' && xml[digit] <= '9') {
+          xml.erase(digit, 1);
+        } else {
+          ++digit;
+        }
+      }
+    }
+  }
+  return xml;
+}
+
+using ResultDocumentTest = ModuleTest;
+
+TEST_F(ResultDocumentTest, PassesAnXmlParserAndCarriesTheIdAsText) {
+  const std::vector<uint8_t> pcm = MusicPcm(44100, 16, 2, 3.0);
+  for (const char* id : {"order-17", "<b>&amp;</b> \"x\" 'y' ]]> &lt;", "a & b < c > d"}) {
+    SCOPED_TRACE(id);
+    SiggenRequest request;
+    request.id = id;
+    const SiggenReply reply = RunSiggen(*module_, request, pcm);
+    ASSERT_EQ(reply.result, SiggenOk);
+    const ProgramResult parsed = RunProgram({"xmllint", "--noout", "-"}, reply.xml);
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    // Both elements carry the id; the parser gives back exactly the text that was set.
+    for (int element : {1, 2}) {
+      const ProgramResult text = RunProgram(
+          {"xmllint", "--xpath",
+           "string(/FINGERPRINTS/FINGERPRINT[" + std::to_string(element) + "]/WORKORDER_ID)", "-"},
+          reply.xml);
+      EXPECT_EQ(text.status, 0) << text.err;
+      EXPECT_EQ(text.out, std::string(id) + "\n");  // the tool ends what it prints with a line
+    }
+  }
+}
+
+TEST_F(ResultDocumentTest, IsTheSameUnderAGlobalLocaleWithDigitGrouping) {
+  // Rate, sizes and durations of several thousands, which a grouping locale would split.
+  const std::vector<uint8_t> pcm = MusicPcm(44100, 16, 2, 12.0);
+  const SiggenReply classic = RunSiggen(*module_, SiggenRequest{}, pcm);
+  ASSERT_EQ(classic.result, SiggenOk);
+
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new ThousandsGrouping));
+  std::ostringstream probe;
+  probe << 44100;
+  const SiggenReply grouped = RunSiggen(*module_, SiggenRequest{}, pcm);
+  std::locale::global(previous);
+
+  ASSERT_EQ(probe.str(), "44,100") << "the locale does not group";
+  ASSERT_EQ(grouped.result, SiggenOk);
+  EXPECT_NE(classic.xml.find("<SAMPLE_RATE>44100</SAMPLE_RATE>"), std::string::npos);
+  EXPECT_EQ(WithoutTimes(grouped.xml), WithoutTimes(classic.xml));
+}
+
+TEST_F(ResultDocumentTest, TheModuleExportsOnlyTheQueryFunctionAndTimeStamp) {
+  const ProgramResult symbols =
+      RunProgram({"nm", "-D", "--defined-only", "-C", SONVIK_MODULE_PATH});
+  ASSERT_EQ(symbols.status, 0) << symbols.err;
+  std::istringstream lines(symbols.out);
+  std::string line;
+  bool query = false;
+  bool timeStamp = false;
+  while (std::getline(lines, line)) {
+    // "address type name"; the name may hold blanks ("vtable for TimeStamp").
+    const size_t nameAt = line.find(' ', line.find(' ') + 1) + 1;
+    const std::string name = line.substr(nameAt);
+    if (name == "QVADModuleQueryInterface") {
+      query = true;
+    } else if (name.rfind("TimeStamp::", 0) == 0 || name == "vtable for TimeStamp" ||
+               name == "typeinfo for TimeStamp" || name == "typeinfo name for TimeStamp") {
+      timeStamp = true;
+    } else {
+      ADD_FAILURE() << "exported: " << line;
+    }
+  }
+  EXPECT_TRUE(query);
+  EXPECT_TRUE(timeStamp);
+}
+
+}  // namespace
+}  // namespace sonvik::test
