@@ -8,8 +8,6 @@
 // None of these checks its arguments or reports anything. They write only the data and the work
 // area given to them and only read the set-up, so they may run on several threads with one set-up.
 
-#include <cstdint>
-
 #include "dsp/real_fft.h"
 
 namespace sonvik {
