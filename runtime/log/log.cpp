@@ -68,12 +68,12 @@ void FormatAndWrite(const char (&tag)[kTagLength + 1], int level, bool enabled, 
 
 void FormatAndWrite(const char (&tag)[kTagLength + 1], int level, bool enabled, bool dump,
                     const char* format, va_list arguments) {
-  char buffer[kMessageBufferSize];
-  for (size_t i = 0; i < kTagLength; ++i) buffer[i] = tag[i];
-  // A text that does not fit is cut at the limit without a terminator; the last byte ends it.
-  BoundedVPrintf(buffer + kTagLength, kFormattedLimit, format, arguments);
-  buffer[kMessageBufferSize - 1] = '\0';
   try {
+    char buffer[kMessageBufferSize];
+    for (size_t i = 0; i < kTagLength; ++i) buffer[i] = tag[i];
+    // A text that does not fit is cut at the limit without a terminator; the last byte ends it.
+    BoundedVPrintf(buffer + kTagLength, kFormattedLimit, format, arguments);
+    buffer[kMessageBufferSize - 1] = '\0';
     WriteLogMessage(std::string(buffer), level, enabled, dump);
   } catch (...) {
     // Logging reports nothing to its callers, not even a lack of memory.

@@ -19,7 +19,9 @@ class CBasicTask : public ACE_Task<ACE_MT_SYNCH> {
  public:
   /// `threadCount` threads run Run once the task is opened.
   explicit CBasicTask(int threadCount);
-  /// A stop that was requested but not joined is logged as an error and then joined. A task
+  /// A stop that was requested but not joined is logged as an error and then joined. That join
+  /// comes too late for threads still in a subclass's code, which is destroyed by then: a
+  /// subclass must have its threads stopped and joined before its own destructor ends, and a task
   /// whose threads were never asked to stop must not be destroyed while they run.
   ~CBasicTask() override;
 

@@ -9,6 +9,7 @@
 
 #include "runtime/log/log.h"
 #include "runtime/log/logging_state.h"
+#include "runtime/platform/allocation.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/scratch_directory.h"
 
@@ -181,6 +182,20 @@ TEST_F(ApplyLogConfigurationTest, ARecorderInAnExistingDirectoryDumpsRecentLines
   EXPECT_NE(dump.find("2005-03-07 14:05:09 ["), std::string::npos) << dump;
   EXPECT_NE(dump.find("] [D] quiet\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("] [E] loud\n"), std::string::npos) << dump;
+}
+
+TEST_F(ApplyLogConfigurationTest, WithoutMemoryNeitherSinkNorRecorderIsInstalled) {
+  CLogConfiguration configuration;
+  configuration.sinkMode = kLogSinkStandardOutput;
+  configuration.flightRecorderEnabled = true;
+  configuration.flightRecorderDirectory = scratch_.Path().string();
+  SetAllocationFaultForTesting([] { return true; });
+  ApplyLogConfiguration(configuration);
+  SetAllocationFaultForTesting(nullptr);
+  EXPECT_FALSE(IsLogSinkReady());
+  LogError("nowhere");
+  EXPECT_EQ(GetLastLogMessage(), "[E] nowhere");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.Path()));
 }
 
 }  // namespace
