@@ -66,22 +66,28 @@ const std::vector<uint8_t>& Music() {
   return pcm;
 }
 
-// Feeds `seconds` of audio (the music, repeated) to `generator` in host-sized pieces.
-void Feed(CFingerprintGenerator& generator, double seconds) {
+// Feeds `seconds` of audio (the music, repeated) to `generator` in host-sized pieces; false when
+// the generator refuses any of it.
+bool Feed(CFingerprintGenerator& generator, double seconds) {
   const std::vector<uint8_t>& pcm = Music();
   const size_t frameBytes = kChannels * kBits / 8;
   const size_t musicFrames = pcm.size() / frameBytes;
   auto frames = static_cast<size_t>(seconds * kRate);
   for (size_t at = 0; frames > 0;) {
     const size_t piece = std::min({frames, static_cast<size_t>(kPieceFrames), musicFrames - at});
-    generator.Write(pcm.data() + at * frameBytes, static_cast<uint32_t>(piece), kRate, kBits,
-                    kChannels, 0);
+    if (generator.Write(pcm.data() + at * frameBytes, static_cast<uint32_t>(piece), kRate, kBits,
+                        kChannels, 0) != kGeneratorOk) {
+      return false;
+    }
     frames -= piece;
     at = (at + piece) % musicFrames;
   }
+  return true;
 }
 
-// Seconds that the fingerprinters' transforms of `seconds` of audio take on their own.
+// Seconds that the fingerprinters' transforms of `seconds` of audio take on their own: the same
+// number of transforms of 2048 and of 4096 points, each of a frame freshly windowed from a ring as
+// a fingerprinter makes it. The fastest of three passes, to keep other load on the machine out.
 double FloorSeconds(double seconds) {
   const auto samples = static_cast<uint64_t>(seconds * 5512.5);
   double total = 0.0;
@@ -94,18 +100,33 @@ double FloorSeconds(double seconds) {
     int bufferSize = 0;
     RealFftGetBufferSize(setup, &bufferSize);
     std::vector<unsigned char> buffer(static_cast<size_t>(bufferSize));
-    std::vector<float> frame(size), data(size);
-    for (uint64_t i = 0; i < size; ++i) frame[i] = static_cast<float>((i * 7919) % 1000) - 500.0f;
-    const auto start = std::chrono::steady_clock::now();
-    for (uint64_t t = 0; t < transforms; ++t) {
-      data = frame;
-      RealFftForwardInPlace(data.data(), setup, buffer.empty() ? nullptr : buffer.data());
-      benchmark::DoNotOptimize(data.data());
+    std::vector<float> ring(size), window(size), frame(size);
+    for (uint64_t i = 0; i < size; ++i) {
+      ring[i] = static_cast<float>((i * 7919) % 1000) - 500.0f;
+      window[i] =
+          static_cast<float>(0.5 - 0.5 * std::cos(6.283185307179586 * (i + 1) / (size + 1)));
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double fastest = 1e30;
+    for (int pass = 0; pass < 3; ++pass) {
+      const auto start = std::chrono::steady_clock::now();
+      for (uint64_t t = 0; t < transforms; ++t) {
+        for (uint64_t i = 0; i < size; ++i) frame[i] = ring[i] * window[i];
+        RealFftForwardInPlace(frame.data(), setup, buffer.empty() ? nullptr : buffer.data());
+        benchmark::DoNotOptimize(frame.data());
+      }
+      fastest = std::min(
+          fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    total += fastest;
     RealFftFree(setup);
   }
   return total;
+}
+
+// Bytes the heap holds, large blocks of their own mappings included.
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
 void Generation(benchmark::State& state) {
@@ -114,18 +135,20 @@ void Generation(benchmark::State& state) {
   Music();
   double busy = 0.0;
   double heapBytes = 0.0;
+  uint32_t words = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     CFingerprintGenerator* generator = CreateFingerprintGeneratorEx(true, chroma);
     generator->Start();
-    const size_t before = mallinfo2().uordblks;
-    Feed(*generator, seconds);
-    heapBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    const double before = HeapBytes();
+    if (!Feed(*generator, seconds)) state.SkipWithError("the generator refused the audio");
+    heapBytes = HeapBytes() - before;
     CCompressedFingerprint fingerprint;
     generator->GetFingerprint(fingerprint);
     CChromaData data;
     if (chroma) generator->GetChroma(data);
     benchmark::DoNotOptimize(fingerprint.data);
+    words = fingerprint.length >= 20 ? reinterpret_cast<const uint32_t*>(fingerprint.data)[4] : 0;
     DestroyFingerprintGenerator(generator);
     busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
@@ -133,9 +156,13 @@ void Generation(benchmark::State& state) {
   state.counters["audio_s_per_s"] = benchmark::Counter(
       seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["ms_per_audio_s"] = perIteration / seconds * 1e3;
-  if (state.thread_index() == 0) {
+  // The floor and the heap are figures of a generator on its own.
+  if (state.threads() == 1) {
     state.counters["floor_ratio"] = perIteration / FloorSeconds(seconds);
     state.counters["heap_MB"] = heapBytes / 1e6;
+  }
+  if (state.thread_index() == 0) {
+    state.counters["words_per_s"] = words / seconds;
   }
 }
 

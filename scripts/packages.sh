@@ -4,10 +4,11 @@
 # Building the module, the host program, the tool kit, the tests and the benchmark.
 SONVIK_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libace-dev libnewmat10-dev libsndfile1-dev
   libmariadb-dev libgtest-dev libgmock-dev libbenchmark-dev"
-# Running the tests: a throw-away database server, a SOCKS 5 proxy, an XML checker.
-SONVIK_TEST_PACKAGES="mariadb-server-core microsocks libxml2-utils"
+# Running the tests: a throw-away database server, a SOCKS 5 proxy, an XML checker, and 32-bit
+# compilers for the check of the host header's layout.
+SONVIK_TEST_PACKAGES="mariadb-server-core microsocks libxml2-utils g++-multilib"
 # What continuous integration adds: formatting, lint, fuzzing, the 32-bit x86 build under emulation.
-SONVIK_CI_PACKAGES="clang clang-format clang-tidy libclang-rt-14-dev g++-multilib qemu-user valgrind"
+SONVIK_CI_PACKAGES="clang clang-format clang-tidy libclang-rt-14-dev qemu-user valgrind"
 
 # sonvik_require PACKAGE...: installs the packages that are missing, saying so first.
 sonvik_require() {

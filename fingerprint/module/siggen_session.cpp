@@ -44,10 +44,8 @@ CSiggenSession::CSiggenSession(const SiggenAudioFormat& format, SiggenOutputs ou
 
 CSiggenSession::~CSiggenSession() = default;
 
-uint32_t CSiggenSession::AddComputeTime(uint32_t since) {
-  const uint32_t now = GetTickCount();
-  computeTime_ += now - since;
-  return now;
+void CSiggenSession::AddComputeTime(uint32_t since) {
+  computeTime_ += GetTickCount() - since;
 }
 
 SiggenOutcome CSiggenSession::Start() {

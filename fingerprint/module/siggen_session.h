@@ -80,8 +80,8 @@ class CSiggenSession {
   uint32_t BuildResult();
   bool WriteXml(uint32_t fingerprintDurationMs, uint32_t chromaDurationMs, const char* id);
   void ClearResult();
-  /// Adds the milliseconds since `since` to the compute time and returns the tick of now.
-  uint32_t AddComputeTime(uint32_t since);
+  /// Adds the milliseconds since the tick `since` to the compute time.
+  void AddComputeTime(uint32_t since);
 
   std::unique_ptr<CFingerprintGenerator, GeneratorDeleter> generator_;
   CCompressedFingerprint fingerprint_;  // its data is borrowed from the generator

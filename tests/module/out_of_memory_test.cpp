@@ -211,22 +211,6 @@ Outcome RunFailingSession(const LoadedModule& module, long allowed,
   return outcome;
 }
 
-// The document without the two times, which vary from run to run.
-std::string WithoutTimes(const std::string& xml) {
-  std::string stripped;
-  for (const std::string& line : [&] {
-         std::vector<std::string> lines;
-         size_t start = 0;
-         for (size_t end; (end = xml.find('\n', start)) != std::string::npos; start = end + 1) {
-           lines.push_back(xml.substr(start, end - start));
-         }
-         return lines;
-       }()) {
-    if (line.find("_TIME UNITS") == std::string::npos) stripped += line + "\n";
-  }
-  return stripped;
-}
-
 using OutOfMemoryTest = ModuleTest;
 
 TEST_F(OutOfMemoryTest, EveryFailingAllocationGivesACodeAndLeaksNothing) {
@@ -244,7 +228,7 @@ TEST_F(OutOfMemoryTest, EveryFailingAllocationGivesACodeAndLeaksNothing) {
       injected = outcome.injected;
       // A failure that every call reported as success must not have changed the result.
       if (!injected || outcome.allSucceeded) {
-        EXPECT_EQ(WithoutTimes(outcome.xml), WithoutTimes(reference.xml))
+        EXPECT_EQ(WithoutTimeDigits(outcome.xml), WithoutTimeDigits(reference.xml))
             << "allocation " << allowed << " failed unreported";
       }
     }

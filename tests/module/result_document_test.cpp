@@ -15,24 +15,6 @@ struct ThousandsGrouping : std::numpunct<char> {
   std::string do_grouping() const override { return "\3"; }
 };
 
-// The document with the digits of its two times removed: they differ from run to run, but a
-// separator that a locale slipped into them would stay.
-std::string WithoutTimes(std::string xml) {
-  for (const char* tag : {"<COMP_TIME UNITS=\"ms\">", "<TOTAL_TIME UNITS=\"ms\">"}) {
-    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
-      size_t digit = at + std::string(tag).size();
-      while (digit < xml.size() && xml[digit] != '<') {
-        if (xml[digit] >= '0' && xml[digit] <= '9') {
-          xml.erase(digit, 1);
-        } else {
-          ++digit;
-        }
-      }
-    }
-  }
-  return xml;
-}
-
 using ResultDocumentTest = ModuleTest;
 
 TEST_F(ResultDocumentTest, PassesAnXmlParserAndCarriesTheIdAsText) {
@@ -73,7 +55,7 @@ TEST_F(ResultDocumentTest, IsTheSameUnderAGlobalLocaleWithDigitGrouping) {
   ASSERT_EQ(probe.str(), "44,100") << "the locale does not group";
   ASSERT_EQ(grouped.result, SiggenOk);
   EXPECT_NE(classic.xml.find("<SAMPLE_RATE>44100</SAMPLE_RATE>"), std::string::npos);
-  EXPECT_EQ(WithoutTimes(grouped.xml), WithoutTimes(classic.xml));
+  EXPECT_EQ(WithoutTimeDigits(grouped.xml), WithoutTimeDigits(classic.xml));
 }
 
 TEST_F(ResultDocumentTest, TheModuleExportsOnlyTheQueryFunctionAndTimeStamp) {

@@ -105,6 +105,21 @@ std::vector<ResultElement> ParseResult(const std::string& xml) {
   return elements;
 }
 
+std::string WithoutTimeDigits(std::string xml) {
+  for (const std::string tag : {"<COMP_TIME UNITS=\"ms\">", "<TOTAL_TIME UNITS=\"ms\">"}) {
+    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+      for (size_t digit = at + tag.size(); digit < xml.size() && xml[digit] != '<';) {
+        if (xml[digit] >= '0' && xml[digit] <= '9') {
+          xml.erase(digit, 1);
+        } else {
+          ++digit;
+        }
+      }
+    }
+  }
+  return xml;
+}
+
 std::vector<uint8_t> DecodeBase64(const std::string& text) {
   constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<uint8_t> bytes;

@@ -55,6 +55,10 @@ using ResultElement = std::map<std::string, std::string>;
 /// The FINGERPRINT elements of `xml` in document order.
 std::vector<ResultElement> ParseResult(const std::string& xml);
 
+/// `xml` with the digits of its COMP_TIME and TOTAL_TIME values removed: they differ from run to
+/// run, but anything else in them (a separator a locale slipped in) stays.
+std::string WithoutTimeDigits(std::string xml);
+
 /// The bytes of Base64 `text` (RFC 4648); empty for text that is not Base64.
 std::vector<uint8_t> DecodeBase64(const std::string& text);
 
