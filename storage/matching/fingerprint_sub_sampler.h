@@ -21,12 +21,13 @@ class CFingerprintSubSampler {
   /// last whole step are dropped. Each result is reported as its bytes and byte length in the two
   /// out arguments of its stream and stays valid until the next Init or Clear, or destruction.
   ///
-  /// Returns false, leaving the out arguments of the stream concerned (and of the streams after it)
-  /// unset, unless 1 <= numerator <= denominator, and when a result's memory cannot be had.
-  bool Init(const uint8_t* threeSecond, uint32_t threeSecondLength,
-            const uint8_t*& threeSecondOut, uint32_t& threeSecondOutLength,
-            const uint8_t* sixSecond, uint32_t sixSecondLength, const uint8_t*& sixSecondOut,
-            uint32_t& sixSecondOutLength, int32_t numerator, int32_t denominator);
+  /// Returns false when the numerator lies outside 1 to denominator (no out argument touched), or
+  /// when a result's memory cannot be had (the out arguments of that stream and of the 6-second
+  /// stream after it untouched).
+  bool Init(const uint8_t* threeSecond, uint32_t threeSecondLength, const uint8_t*& threeSecondOut,
+            uint32_t& threeSecondOutLength, const uint8_t* sixSecond, uint32_t sixSecondLength,
+            const uint8_t*& sixSecondOut, uint32_t& sixSecondOutLength, int32_t numerator,
+            int32_t denominator);
 
   /// Frees both thinned streams.
   void Clear();

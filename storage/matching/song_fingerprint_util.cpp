@@ -61,15 +61,16 @@ std::vector<uint32_t> StreamWords(const uint8_t* bytes, uint32_t length) {
 
 }  // namespace
 
-uint32_t CSongFingerprintUtil::ConvertToFingerprintBlocks(const CUncompressedFingerprint& fingerprint,
-                                                          int32_t blockLength,
-                                                          CFingerprintBlockList& blocks) {
+uint32_t CSongFingerprintUtil::ConvertToFingerprintBlocks(
+    const CUncompressedFingerprint& fingerprint, int32_t blockLength,
+    CFingerprintBlockList& blocks) {
   LogTrace("CSongFingerprintUtil::ConvertToFingerprintBlocks()");
   blocks.Clear();
   Stream stream;
   if (!SelectStream(fingerprint, blockLength, stream)) {
-    LogError("CSongFingerprintUtil::ConvertToFingerprintBlocks(): illegal fingerprint block length %d",
-             blockLength);
+    LogError(
+        "CSongFingerprintUtil::ConvertToFingerprintBlocks(): illegal fingerprint block length %d",
+        blockLength);
     return kIllegalBlockLength;
   }
   const uint32_t count = stream.length / kWordBytes / kBlockSubFingerprints;
@@ -156,8 +157,8 @@ uint32_t CSongFingerprintUtil::ConvertToCompressedFingerprint(
   return kSuccess;
 }
 
-uint32_t CSongFingerprintUtil::ConvertToUncompressedFingerprint(const CCompressedFingerprint& record,
-                                                                CUncompressedFingerprint& out) {
+uint32_t CSongFingerprintUtil::ConvertToUncompressedFingerprint(
+    const CCompressedFingerprint& record, CUncompressedFingerprint& out) {
   std::vector<uint32_t> threeSecond;
   std::vector<uint32_t> sixSecond;
   const CompressedRecordStatus status = ReadCompressedFingerprint(record, threeSecond, sixSecond);
