@@ -40,9 +40,9 @@ class CFingerprintGenerator {
 
   /// Fills `out` from the spectra received so far, before or after the end of the stream.
   /// The frames and scores it points to are the generator's, valid until its destruction or the
-  /// next GetChroma; the blob is a new buffer that the caller frees with delete[]. On failure `out`
-  /// is unchanged. kGeneratorNoChromaFlag without the chroma flag, kGeneratorNotStarted before
-  /// any audio has reached the chroma extractor.
+  /// next GetChroma; the blob is owned by `out`, which frees the one it held before. On failure
+  /// `out` is unchanged. kGeneratorNoChromaFlag without the chroma flag, kGeneratorNotStarted
+  /// before any audio has reached the chroma extractor.
   virtual int32_t GetChroma(CChromaData& out) = 0;
 
   /// Ends the stream and gives `out` owned copies of the two raw streams (replacing the buffers it
