@@ -25,6 +25,24 @@ elseif(NOT SONVIK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "SONVIK_SANITIZE must be empty, address or thread")
 endif()
 
+# Fuzzing: every library is built with the fuzzer's coverage hooks and the address and
+# undefined-behaviour sanitizers; only the harnesses of tests/fuzz link the fuzzer's main.
+option(SONVIK_FUZZ "Build the fuzz harnesses (clang only)" OFF)
+if(SONVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SONVIK_FUZZ needs clang: configure with the fuzz preset")
+  endif()
+  if(NOT SONVIK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "SONVIK_FUZZ brings its own sanitizers: leave SONVIK_SANITIZE empty")
+  endif()
+  # clang 14 does not know -Wformat-signedness, which gcc checks for us.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer -Wno-unknown-warning-option)
+  add_link_options(-fsanitize=address,undefined)
+  set(SONVIK_FUZZ_LINK_OPTIONS -fsanitize=fuzzer)
+endif()
+
+include(GNUInstallDirs)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
@@ -42,14 +60,26 @@ function(sonvik_add_library name dir)
     target_include_directories(${name} PUBLIC
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-      $<INSTALL_INTERFACE:include/sonvik/toolkit>
-      $<INSTALL_INTERFACE:include>)
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/sonvik/toolkit>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/sonvik/toolkit>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${name} INTERFACE ${ARG_LINK})
   endif()
+  # The tool kit installs as static libraries with their headers under include/sonvik/toolkit,
+  # so that an installed program includes "storage/blocks/song_id.h" just as the tree does.
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${dir})
+  set(excluded_patterns "")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(APPEND excluded_patterns PATTERN "${excluded}" EXCLUDE)
+  endforeach()
+  install(TARGETS ${name} EXPORT sonvik-targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sonvik/toolkit/${relative}
+    FILES_MATCHING PATTERN "*.h" ${excluded_patterns})
 endfunction()

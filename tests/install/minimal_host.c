@@ -1,0 +1,46 @@
+/* A minimal host: loads the module, fingerprints raw 16-bit little-endian stereo PCM at 44100 Hz
+ * read from standard input, and prints the XML result.
+ *
+ *   cc -I PREFIX/include minimal_host.c -ldl -o minimal_host
+ *   ./minimal_host PREFIX/lib/libsonvik.so < audio.raw
+ */
+#include <dlfcn.h>
+#include <sonvik/module.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+typedef const ModuleInterfaceHeader* (*QueryFunction)(const char*);
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: minimal_host MODULE < pcm\n");
+    return 2;
+  }
+  void* module = dlopen(argv[1], RTLD_NOW);
+  QueryFunction query = module ? (QueryFunction)dlsym(module, "QVADModuleQueryInterface") : NULL;
+  if (query == NULL) {
+    fprintf(stderr, "cannot load %s\n", argv[1]);
+    return 1;
+  }
+  const SiggenInterface* siggen = (const SiggenInterface*)query("siggen");
+
+  CSiggenSession* session = NULL;
+  SiggenStatus status;
+  if (siggen->Create(2, 44100, 16, "", &session, &status) != SiggenOk) return 1;
+
+  unsigned char pcm[16384];
+  size_t got;
+  while ((got = fread(pcm, 1, sizeof pcm, stdin)) > 0) {
+    if (siggen->Write(session, pcm, (uint32_t)got, &status) != SiggenOk) break;
+  }
+  uint32_t code = siggen->Write(session, NULL, 0, &status);
+  uint32_t size = 0;
+  if (code == SiggenFinished) code = siggen->GetResultSize(session, &size, &status);
+  char* xml = code == SiggenOk ? malloc(size) : NULL;
+  if (xml != NULL) code = siggen->GetResult(session, xml, size, &status);
+  if (xml != NULL && code == SiggenOk) fputs(xml, stdout);
+  free(xml);
+  siggen->Destroy(&session, &status);
+  dlclose(module);
+  return code == SiggenOk ? 0 : 1;
+}
