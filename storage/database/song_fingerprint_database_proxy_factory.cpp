@@ -1,0 +1,23 @@
+#include "storage/database/song_fingerprint_database_proxy_factory.h"
+
+#include <new>
+
+#include "storage/database/song_fingerprint_database_proxy_imp.h"
+
+namespace sonvik {
+
+CSongFingerprintDatabaseProxy* CreateSongFingerprintDatabaseProxy() {
+  try {
+    return new (std::nothrow) CSongFingerprintDatabaseProxyImp();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void DestroySongFingerprintDatabaseProxy(CSongFingerprintDatabaseProxy*& proxy) {
+  // The interface has no public destructor: the object goes as what it was made as.
+  delete static_cast<CSongFingerprintDatabaseProxyImp*>(proxy);
+  proxy = nullptr;
+}
+
+}  // namespace sonvik
