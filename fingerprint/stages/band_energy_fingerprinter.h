@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "fingerprint/records/fingerprint_parameters.h"
+#include "fingerprint/stages/band_layout.h"
 #include "fingerprint/stages/fingerprinter.h"
 
 namespace sonvik {
 
-/// The fingerprinter in use: 70 bands spaced logarithmically from 200 Hz to 2100 Hz, measured on
-/// a grid of four sub-bins per FFT bin. Difference k compares the energy of bands 2k..2k+2 with
-/// that of bands 2k+3..2k+5 and takes the change of that comparison since the previous frame.
+/// The fingerprinter in use, over the bands of CBandLayout. Difference k compares the energy of
+/// bands 2k..2k+2 with that of bands 2k+3..2k+5 and takes the change of that comparison since
+/// the previous frame.
 class CBandEnergyFingerprinter : public CFingerprinter {
  public:
   /// Sets up entry `configuration` of fingerprintConfigurations; see CreateFingerprinter for how a
@@ -30,25 +30,14 @@ class CBandEnergyFingerprinter : public CFingerprinter {
   int32_t Close() override;
   void ComputeDifferences() override;
 
-  /// Number of band edges; band b covers sub-bins GetBandStarts()[b] up to GetBandStarts()[b+1].
-  static constexpr int kBandEdges = 71;
-  const std::array<int32_t, kBandEdges>& GetBandStarts() const { return bandStarts_; }
+  /// Band b covers sub-bins GetBandStarts()[b] up to GetBandStarts()[b+1].
+  const std::array<int32_t, CBandLayout::kEdges>& GetBandStarts() const {
+    return layout_.GetStarts();
+  }
 
  private:
-  // Sub-bins of the largest frame (four per bin up to half the frame), and four on either side
-  // for the whole bins that the spreading writes.
-  static constexpr uint32_t kSubBinPad = 4;
-  static constexpr uint32_t kMaxSubBins = 2 * kLargestFrameSize + 2 * kSubBinPad;
-
-  void BuildBandStarts();
-  void SpreadOverSubBins(const float* power);
-  void SumBands(float* energy) const;
-
-  std::array<int32_t, kBandEdges> bandStarts_{};
+  CBandLayout layout_;
   std::array<float, kSubFingerprintBits> previousSums_{};
-  // The power of each sub-bin of the bands in use, from the first band's start on; written every
-  // frame.
-  std::array<float, kMaxSubBins> subBinPower_{};
 };
 
 /// Makes a band-energy fingerprinter for entry `configuration` (3 or 6) of

@@ -37,7 +37,7 @@ std::atomic<int32_t> xorTableWords{0};
 constexpr double kSilenceLowHz = 200.0;
 constexpr double kSilenceHighHz = 2100.0;
 // Bins summed between two looks at whether the sum already passed the threshold.
-constexpr int kSilenceBlock = 64;
+constexpr int kSilenceBlock = 8;
 
 uint32_t ClockSeconds() {
   return static_cast<uint32_t>(std::time(nullptr));

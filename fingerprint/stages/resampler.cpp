@@ -1,6 +1,7 @@
 #include "fingerprint/stages/resampler.h"
 
 #include <ace/Guard_T.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,15 +138,28 @@ void CResampler::Mix(const CAudioChunk& in, float* mixed) const {
   if (in.channels == 1 && in.bitsPerSample == 8) {
     for (uint32_t i = 0; i < frames; ++i) mixed[i] = static_cast<float>((data[i] - 128) * 512);
   } else if (in.channels == 1) {
-    for (uint32_t i = 0; i < frames; ++i) {
-      mixed[i] = static_cast<float>(ReadInt16(data + 2 * i) * 2);
+    uint32_t i = 0;
+    for (; i + 8 <= frames; i += 8) {
+      // Eight samples widened to 32 bits by their sign, doubled.
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * i));
+      const __m128i low = _mm_slli_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16), 1);
+      const __m128i high = _mm_slli_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16), 1);
+      _mm_storeu_ps(mixed + i, _mm_cvtepi32_ps(low));
+      _mm_storeu_ps(mixed + i + 4, _mm_cvtepi32_ps(high));
     }
+    for (; i < frames; ++i) mixed[i] = static_cast<float>(ReadInt16(data + 2 * i) * 2);
   } else if (in.bitsPerSample == 8) {
     for (uint32_t i = 0; i < frames; ++i) {
       mixed[i] = static_cast<float>((data[2 * i] + data[2 * i + 1] - 256) * 256);
     }
   } else {
-    for (uint32_t i = 0; i < frames; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+      // Each frame's left and right added as 32-bit numbers.
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 4 * i));
+      _mm_storeu_ps(mixed + i, _mm_cvtepi32_ps(_mm_madd_epi16(v, _mm_set1_epi16(1))));
+    }
+    for (; i < frames; ++i) {
       mixed[i] = static_cast<float>(ReadInt16(data + 4 * i) + ReadInt16(data + 4 * i + 2));
     }
   }
@@ -185,12 +199,32 @@ uint32_t CResampler::ChangeSpeed(const float* x, uint32_t n, float* out) {
 uint32_t CResampler::Decimate(float* x, uint32_t n, uint32_t rateIndex, float* out) {
   decimatorStep_ = DecimatorStep(rateIndex);
   std::memcpy(x - kHistory, history_.data(), sizeof(history_));
-  const float* c = kResamplerFilters[rateIndex].data();
-  // The symmetric filter at read position p: taps p-15 .. p, pairs folded.
+  const auto& c = kResamplerFilters[rateIndex];
+  const __m128 c0123 = _mm_loadu_ps(c.data());
+  const __m128 c4567 = _mm_loadu_ps(c.data() + 4);
+  const __m128d c01 = _mm_cvtps_pd(c0123);
+  const __m128d c23 = _mm_cvtps_pd(_mm_movehl_ps(c0123, c0123));
+  const __m128d c45 = _mm_cvtps_pd(c4567);
+  const __m128d c67 = _mm_cvtps_pd(_mm_movehl_ps(c4567, c4567));
+  // The symmetric filter at read position p: sum over j = 0..7 of c_j (x[p-15+j] + x[p-j]), in
+  // double, the terms added in the order of j.
   auto filter = [&](int32_t p) {
+    const __m128 early0 = _mm_loadu_ps(x + p - 15);  // x[p-15+j], j = 0..3
+    const __m128 early1 = _mm_loadu_ps(x + p - 11);  // j = 4..7
+    const __m128 late1 = _mm_loadu_ps(x + p - 7);    // x[p-j], j = 7..4
+    const __m128 late0 = _mm_loadu_ps(x + p - 3);    // j = 3..0
+    const __m128 late0j = _mm_shuffle_ps(late0, late0, _MM_SHUFFLE(0, 1, 2, 3));
+    const __m128 late1j = _mm_shuffle_ps(late1, late1, _MM_SHUFFLE(0, 1, 2, 3));
+    const __m128d t01 = _mm_mul_pd(c01, _mm_add_pd(_mm_cvtps_pd(early0), _mm_cvtps_pd(late0j)));
+    const __m128d t23 = _mm_mul_pd(c23, _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(early0, early0)),
+                                                   _mm_cvtps_pd(_mm_movehl_ps(late0j, late0j))));
+    const __m128d t45 = _mm_mul_pd(c45, _mm_add_pd(_mm_cvtps_pd(early1), _mm_cvtps_pd(late1j)));
+    const __m128d t67 = _mm_mul_pd(c67, _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(early1, early1)),
+                                                   _mm_cvtps_pd(_mm_movehl_ps(late1j, late1j))));
     double sum = 0.0;
-    for (int j = 0; j < kResamplerHalfTaps; ++j) {
-      sum += c[j] * (static_cast<double>(x[p - (kResamplerTaps - 1) + j]) + x[p - j]);
+    for (__m128d t : {t01, t23, t45, t67}) {
+      sum += _mm_cvtsd_f64(t);
+      sum += _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
     }
     return sum;
   };

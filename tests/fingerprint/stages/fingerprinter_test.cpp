@@ -12,6 +12,7 @@
 
 #include "fingerprint/records/fingerprint_parameters.h"
 #include "fingerprint/stages/band_energy_fingerprinter.h"
+#include "fingerprint/stages/band_layout.h"
 #include "tests/support/audio/music.h"
 #include "tests/support/fft_reference.h"
 #include "tests/support/fingerprint/reference_fingerprint.h"
@@ -243,6 +244,27 @@ TEST_P(FingerprinterTest, SilenceGivesClockSeededRandomWordsAndLogsEach) {
   EXPECT_EQ(lines, 4);
 }
 
+TEST_P(FingerprinterTest, TheTableGeneratorShiftsItsWordsThroughTheTable) {
+  fingerprinter.reset(CreateFingerprinter(GetParam(), 8, kRandomXorTable));
+  fingerprinter->SetNext(&sink);
+  fingerprinter->Open();
+  test::LogCapture log;
+  ASSERT_EQ(Feed(*fingerprinter, std::vector<float>(n + 2 * h, 0.0f)), 0);
+  ASSERT_EQ(sink.records.size(), 2u);
+  // The table's first words and its last three.
+  const uint32_t t0 = 0x48CF0057, t1 = 0x781F152F, t2 = 0x10957EE4, t3 = 0xFD0384BD;
+  const uint32_t t4 = 0x9531D5EC, t5 = 0x6C6A402D, t6 = 0x83F89404;
+  const uint32_t t29 = 0xF8894B3F, t30 = 0xFD760D83, t31 = 0xC9F2D701;
+  const uint32_t w1 = t6 ^ t4 ^ t2 ^ t1 ^ t0 ^ t31;  // index 0; stored at 31
+  const uint32_t w2 = t5 ^ t3 ^ t1 ^ t0 ^ w1 ^ t30;  // index 31; stored at 30
+  const uint32_t w3 = t4 ^ t2 ^ t0 ^ w1 ^ w2 ^ t29;  // index 30
+  EXPECT_EQ(sink.records[0].word, w2);
+  EXPECT_EQ(sink.records[1].word, w3);
+  EXPECT_TRUE(
+      log.Contains("CFingerprinter::Process(..) (ZEPA) frame contains \"silence\" "
+                   "generating random fingerprint "));
+}
+
 TEST_P(FingerprinterTest, FailingNextStageDropsTheRestOfTheChunk) {
   const std::vector<float> music = Music(2.0, 6);
   sink.failAt = 1;
@@ -444,7 +466,7 @@ TEST(FingerprinterStates, WrongStatesAndConfigurations) {
   DestroyFingerprinter(nullptr);
 }
 
-TEST(BandEnergyFingerprinter, BandStartsOnTheSubBinGrid) {
+TEST(BandLayout, BandStartsOnTheSubBinGridAndWhatBandZeroHolds) {
   const int32_t expected2048[71] = {
       298,  308,  318,  329,  340,  352,  364,  377,  389,  403,  416,  431,  445,  460,  476,
       492,  509,  527,  545,  563,  582,  602,  623,  644,  666,  689,  712,  737,  762,  788,
@@ -457,12 +479,27 @@ TEST(BandEnergyFingerprinter, BandStartsOnTheSubBinGrid) {
       1629, 1685, 1742, 1802, 1863, 1927, 1992, 2061, 2131, 2204, 2279, 2357, 2437, 2521, 2607,
       2696, 2788, 2883, 2981, 3083, 3189, 3297, 3410, 3527, 3647, 3772, 3900, 4034, 4171, 4314,
       4461, 4614, 4771, 4934, 5103, 5277, 5457, 5644, 5836, 6036, 6242};
-  CBandEnergyFingerprinter three(3, 8, kRandomCongruential);
-  CBandEnergyFingerprinter six(6, 8, kRandomCongruential);
-  for (int b = 0; b < 71; ++b) {
-    EXPECT_EQ(three.GetBandStarts()[b], expected2048[b]) << b;
-    EXPECT_EQ(six.GetBandStarts()[b], expected4096[b]) << b;
+  for (int32_t n : {2048, 4096}) {
+    CBandLayout layout;
+    layout.Build(n);
+    for (int b = 0; b < 71; ++b) {
+      EXPECT_EQ(layout.GetStarts()[b], n == 2048 ? expected2048[b] : expected4096[b]) << b;
+    }
+    // The sums read no bin past the spectrum.
+    EXPECT_LE(layout.GetEndBin(), n / 2 + 1);
+    EXPECT_LE(layout.GetFirstBin(), 75 * n / 2048);
   }
+  // Band 0 of the 2048-sample frames: sub-bins 298..307, four of bin 75, four of 76, two of 77.
+  CBandLayout layout;
+  layout.Build(2048);
+  std::vector<float> power(1025, 0.0f);
+  power[75] = 1.0f;
+  power[76] = 10.0f;
+  power[77] = 100.0f;
+  float energy[CBandLayout::kBandsSummed];
+  layout.Sum(power.data(), energy);
+  EXPECT_EQ(energy[0], 244.0f);
+  EXPECT_EQ(energy[1], 200.0f);  // sub-bins 308..317 begin with two of bin 77
 }
 
 }  // namespace

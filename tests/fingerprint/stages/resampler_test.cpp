@@ -126,6 +126,40 @@ TEST_F(ResamplerTest, EveryFormatMatchesAPlainComputationOverTheWholeStream) {
   }
 }
 
+// Sample for sample, the stream is the folded filter of the mix evaluated as written: each pair
+// of taps added in double, times its coefficient, the eight terms added in order, interpolated
+// between whole read positions, stored as float.
+TEST_F(ResamplerTest, EverySampleIsTheFilterEvaluatedInItsOrder) {
+  for (uint32_t rateIndex :
+       {7u, 8u, 1u}) {  // whole steps at 44100 Hz, fractional at 48000 and 8000
+    const Format f{kSampleRates[rateIndex], 16, 1};
+    const std::vector<uint8_t> pcm = Music(f, 0.3, 50);
+    resampler.Flush();
+    recorder.samples.clear();
+    Push(pcm, f, {1000, 37});
+    std::vector<float> x(32, 0.0f);  // the fresh history
+    for (double v : test::ReferenceMix(pcm, 16, 1)) x.push_back(static_cast<float>(v));
+    const auto& c = kResamplerFilters[rateIndex];
+    auto filter = [&](int64_t p) {
+      double sum = 0.0;
+      for (int j = 0; j < 8; ++j) {
+        sum += c[j] * (static_cast<double>(x[32 + p - 15 + j]) + x[32 + p - j]);
+      }
+      return sum;
+    };
+    const int64_t step = kSampleRates[rateIndex] * 2 / 25;
+    ASSERT_FALSE(recorder.samples.empty());
+    for (size_t m = 0; m < recorder.samples.size(); ++m) {
+      const int64_t p = static_cast<int64_t>(m) * step / 441;
+      const int64_t phase = static_cast<int64_t>(m) * step % 441;
+      const double g = phase / 441.0;
+      const float expected =
+          static_cast<float>(phase == 0 ? filter(p) : (1 - g) * filter(p) + g * filter(p + 1));
+      ASSERT_EQ(recorder.samples[m], expected) << kSampleRates[rateIndex] << " Hz, sample " << m;
+    }
+  }
+}
+
 TEST_F(ResamplerTest, CountsFollowTheRateRatio) {
   const Format f{44100, 16, 1};
   const std::vector<uint8_t> pcm(2000 * 2);
