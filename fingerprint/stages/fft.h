@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sonvik {
@@ -14,9 +15,10 @@ struct RealFftSetup;
 class CFft {
  public:
   /// Selects the processor path and creates the transform of `size` floats. Nothing is reported
-  /// here: when the set-up cannot be made, IsValid is false and every Forward fails.
+  /// here: when the set-up cannot be made, IsValid is false and every Forward fails. Throws
+  /// std::bad_alloc, holding nothing, when the work buffer cannot be had.
   explicit CFft(int32_t size);
-  virtual ~CFft();
+  virtual ~CFft() = default;
   CFft(const CFft&) = delete;
   CFft& operator=(const CFft&) = delete;
 
@@ -30,8 +32,12 @@ class CFft {
   bool IsValid() const { return setup_ != nullptr; }
 
  private:
+  struct SetupDeleter {
+    void operator()(RealFftSetup* setup) const;
+  };
+
   int32_t size_;
-  RealFftSetup* setup_ = nullptr;
+  std::unique_ptr<RealFftSetup, SetupDeleter> setup_;
   std::vector<unsigned char> buffer_;
 };
 
