@@ -20,7 +20,7 @@ void ForwardInPlace(benchmark::State& state) {
   RealFftSetup* setup = nullptr;
   if (RealFftCreate(&setup, order, FftNoScale, 2) != FftOk) {
     processorPath.store(previous);
-    state.SkipWithError(("order " + std::to_string(order) + " is not built on this path").c_str());
+    state.SkipWithError(("no set-up of order " + std::to_string(order) + " on this path").c_str());
     return;
   }
   int bufferSize = 0;

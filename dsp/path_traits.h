@@ -6,6 +6,10 @@
 // Notation used with them: N = 2^order real points, m = order - 1, n = 2^m complex values of the
 // half-length transform.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace sonvik {
 
 /// How a table forms the negation of a quarter-sine entry. The two differ only at sin 0: the
@@ -37,6 +41,32 @@ enum class RealSplitLayout {
   kPairs,           ///< one pair per k from k = 0, for scalar code
 };
 
+/// How a large-order level lays out its column twiddle table, and so how its columns are
+/// transformed.
+enum class ColumnLayout {
+  /// Groups of 2^(T - s) adjacent columns gathered into the work area and transformed there stage
+  /// by stage; per stage and four positions, cosines and negated sines by fours.
+  kStageGroups,
+  /// Four columns at a time, each by the path's radix-4 passes of length 2^s; per row (in
+  /// bit-reversed order) four cosines, then four negated sines.
+  kQuadRuns,
+  /// The same with four (cos, -sin) pairs per row.
+  kQuadPairs,
+};
+
+/// The large-order tables hold one entry per half-length order m from kFirstLargeOrder to 31.
+inline constexpr int kFirstLargeOrder = 8;
+using LargeOrderTable = std::array<std::int32_t, 24>;
+
+/// largeOrderSplit of paths 1 and 0: the split exponent s of a level of order m, which is viewed
+/// as 2^s rows of 2^(m - s) values; 0 for the split-halves route.
+inline constexpr LargeOrderTable kQuadColumnSplit = {0,  0,  0,  0,  0,      // 8 to 12
+                                                     5,  6,  7,  8,  8,  8,  // 13 to 18
+                                                     10, 10, 10, 10,         // 19 to 22
+                                                     8,  8,                  // 23, 24
+                                                     10, 10, 10, 10, 10,     // 25 to 29
+                                                     10, 0};                 // 30, 31
+
 struct Path0 {
   static constexpr int kIndex = 0;
   /// B: the largest half-length order that one radix-4 twiddle table covers.
@@ -58,6 +88,8 @@ struct Path0 {
   static constexpr int kGatherLimit = 0;
   /// The allocator hints the cache line 128 bytes past each new block.
   static constexpr bool kPrefetchNewBlocks = false;
+  static constexpr LargeOrderTable kLargeOrderSplit = kQuadColumnSplit;
+  static constexpr ColumnLayout kColumnLayout = ColumnLayout::kQuadPairs;
 };
 
 struct Path1 {
@@ -74,6 +106,8 @@ struct Path1 {
   static constexpr int kCacheBlock = 0;
   static constexpr int kGatherLimit = 0;
   static constexpr bool kPrefetchNewBlocks = false;
+  static constexpr LargeOrderTable kLargeOrderSplit = kQuadColumnSplit;
+  static constexpr ColumnLayout kColumnLayout = ColumnLayout::kQuadRuns;
 };
 
 struct Path2 {
@@ -90,6 +124,16 @@ struct Path2 {
   static constexpr int kCacheBlock = 0;
   static constexpr int kGatherLimit = 32768;
   static constexpr bool kPrefetchNewBlocks = false;
+  static constexpr LargeOrderTable kLargeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0,  // 8 to 15
+                                                       4, 4, 4, 5, 6, 6,        // 16 to 21
+                                                       8, 8, 8, 8, 8, 8,        // 22 to 27
+                                                       8, 8, 8, 0};             // 28 to 31
+  /// largeOrderGroup: T, where a column group of a level of order m holds 2^T values.
+  static constexpr LargeOrderTable kLargeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0,  // 8 to 15
+                                                       9,  10, 10, 13, 13, 13,        // 16 to 21
+                                                       14, 14, 14, 14, 14, 14,        // 22 to 27
+                                                       14, 14, 14, 0};                // 28 to 31
+  static constexpr ColumnLayout kColumnLayout = ColumnLayout::kStageGroups;
 };
 
 struct Path4 {
@@ -106,10 +150,21 @@ struct Path4 {
   static constexpr int kCacheBlock = 2048;  // complex values: 16 KB
   static constexpr int kGatherLimit = 32768;
   static constexpr bool kPrefetchNewBlocks = false;
+  static constexpr LargeOrderTable kLargeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0, 0,        // 8 to 16
+                                                       3, 4, 4, 4, 5,                    // 17 to 21
+                                                       8, 8, 8, 8, 8, 8,                 // 22 to 27
+                                                       8, 8, 8, 0};                      // 28 to 31
+  static constexpr LargeOrderTable kLargeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0, 0,  // 8 to 16
+                                                       9,  10, 10, 10, 13,               // 17 to 21
+                                                       15, 15, 15, 15, 15, 15,           // 22 to 27
+                                                       15, 15, 15, 0};                   // 28 to 31
+  static constexpr ColumnLayout kColumnLayout = ColumnLayout::kStageGroups;
 };
 
 /// Path 4's code with smaller limits and cache blocks; its tables negate by flipping the sign, so
-/// its results differ from path 4's at most in the sign of a zero.
+/// its results differ from path 4's at most in the sign of a zero. It shares path 4's large-order
+/// tables: where path 4 transforms rows of order 17 directly, path 3 takes them as one more level
+/// with the same stages.
 struct Path3 : Path4 {
   static constexpr int kIndex = 3;
   static constexpr int kTableOrderLimit = 16;
@@ -120,5 +175,20 @@ struct Path3 : Path4 {
   static constexpr int kGatherLimit = 65536;
   static constexpr bool kPrefetchNewBlocks = true;
 };
+
+/// largeOrderSplit and largeOrderGroup of `Path` for half-length order m; 0 outside the tables.
+template <class Path>
+constexpr int LargeOrderSplit(int m) {
+  const int index = m - kFirstLargeOrder;
+  if (index < 0 || index >= static_cast<int>(Path::kLargeOrderSplit.size())) return 0;
+  return Path::kLargeOrderSplit[static_cast<std::size_t>(index)];
+}
+
+template <class Path>
+constexpr int LargeOrderGroup(int m) {
+  const int index = m - kFirstLargeOrder;
+  if (index < 0 || index >= static_cast<int>(Path::kLargeOrderGroup.size())) return 0;
+  return Path::kLargeOrderGroup[static_cast<std::size_t>(index)];
+}
 
 }  // namespace sonvik

@@ -98,7 +98,9 @@ FftStatus RealFftCreate(RealFftSetup** out, int order, int scaleFlag, int hint);
 /// Replaces the 2^order floats at `data` by their packed real spectrum
 /// [X_0, X_(N/2), Re X_1, Im X_1, ..., Re X_(N/2-1), Im X_(N/2-1)],
 /// X_k = sum of x_j e^(-2 pi i jk/N), times scaleFactor when the set-up scales.
-/// `data` needs float alignment. `buffer` is a work buffer of at least the size
+/// `data` needs float alignment, and 8-byte alignment for the orders of the large-order routes
+/// (above 18, 17 and 16 on paths 4, 3 and 2, above 11 on paths 1 and 0). `buffer` is a work
+/// buffer of at least the size
 /// RealFftGetBufferSize reports, any alignment; null makes the call allocate and free its own.
 /// Checks in order: `setup` null (FftNullPointer), kind (FftNotASetup), `data` null
 /// (FftNullPointer); FftOutOfMemory when its own work area cannot be had, with `data` untouched.

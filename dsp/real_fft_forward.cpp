@@ -8,6 +8,7 @@
 #include "dsp/path1/path1_kernels.h"
 #include "dsp/path_traits.h"
 #include "dsp/small_kernels.h"
+#include "dsp/sse/large_order_kernels.h"
 #include "dsp/sse/vector_kernels.h"
 #include "dsp/swap_list_bit_reverse.h"
 
@@ -31,6 +32,9 @@ struct Kernels {
   }
   static void BlockPasses(float* data, int n, const RealFftSetup& setup, float* work) {
     Radix4BlockPasses<Path>(data, n, setup.twiddles, work, 1);
+  }
+  static void LargeOrder(const RealFftSetup& setup, float* data, int m, float* work) {
+    FourStepTransform<Path>(&setup, data, m, work);
   }
   static void Scale(float scale, float* data, int count) { ScaleFloats<Path>(scale, data, count); }
   static void Recombine(float* data, int n, const RealFftSetup& setup) {
@@ -81,14 +85,6 @@ struct Kernels<Path0> {
   static void Recombine(float* data, int n, const RealFftSetup& setup) {
     RealSpectrumRecombine_Path0(data, n, 1, setup.realSplitTwiddles);
   }
-};
-
-// Half-length orders above the table limit B take the path's large-order route. A path without
-// one has no such set-ups: its creation refuses those orders.
-template <class K>
-constexpr bool kHasLargeOrderRoute = requires(const RealFftSetup& setup, float* data, int m,
-                                              float* work) {
-  K::LargeOrder(setup, data, m, work);
 };
 
 // The work area: none, the caller's buffer moved up to a 16-byte boundary, or an allocation of
@@ -152,10 +148,10 @@ FftStatus RealFftForward(const float* src, float* dst, const RealFftSetup* setup
     } else {
       K::BitReverseCopy(src, dst, n, *setup);
     }
-    if (!largeOrder) {
-      K::BlockPasses(dst, n, *setup, work.get());
-    } else if constexpr (kHasLargeOrderRoute<K>) {
+    if (largeOrder) {
       K::LargeOrder(*setup, dst, m, work.get());
+    } else {
+      K::BlockPasses(dst, n, *setup, work.get());
     }
   }
   // The large-order route scales each of its pieces itself.

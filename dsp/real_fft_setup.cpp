@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsp/aligned_memory.h"
+#include "dsp/large_order_setup.h"
 #include "dsp/path_traits.h"
 #include "dsp/small_kernels.h"
 #include "dsp/twiddle_tables.h"
@@ -19,9 +20,11 @@ constexpr std::size_t Pow2(int exponent) {
 }
 
 // A request of 2^31 bytes or more is refused like a failed allocation.
+constexpr std::uint64_t kLargestRequest = INT_MAX;
+
 template <class Path>
-void* Allocate(std::size_t bytes) {
-  if (bytes > static_cast<std::size_t>(INT_MAX)) return nullptr;
+void* Allocate(std::uint64_t bytes) {
+  if (bytes > kLargestRequest) return nullptr;
   void* block = AlignedAlloc(static_cast<int>(bytes));
   if constexpr (Path::kPrefetchNewBlocks) {
     if (block != nullptr) __builtin_prefetch(static_cast<const char*>(block) + 128);
@@ -89,10 +92,27 @@ FftStatus BuildComplexFftTables(RealFftSetup* setup, int m, const float* sine, i
   } else {
     BuildBitReversalTable(m, setup->permutation);
   }
-  setup->twiddles = static_cast<float*>(Allocate<Path>(RoundUp16(8 * n + 8)));
-  if (setup->twiddles == nullptr) return FftOutOfMemory;
-  BuildRadix4Twiddles<Path>(m, sine, order, setup->twiddles);
-  setup->workBytes = Path::kNeedsWorkArea ? static_cast<std::int32_t>(8 * n) : 0;
+  if (m <= Path::kTableOrderLimit) {
+    setup->twiddles = static_cast<float*>(Allocate<Path>(RoundUp16(8 * n + 8)));
+    if (setup->twiddles == nullptr) return FftOutOfMemory;
+    BuildRadix4Twiddles<Path>(m, sine, order, setup->twiddles);
+    setup->workBytes = Path::kNeedsWorkArea ? static_cast<std::int32_t>(8 * n) : 0;
+    return FftOk;
+  }
+  const LargeOrderSizes sizes = GetLargeOrderSizes<Path>(m);
+  void* block = Allocate<Path>(sizes.blockBytes);
+  if (block == nullptr) return FftOutOfMemory;
+  void* temp = nullptr;
+  if (sizes.tempBytes > 0) {
+    temp = Allocate<Path>(sizes.tempBytes);
+    if (temp == nullptr) {
+      AlignedFree(block);
+      return FftOutOfMemory;
+    }
+  }
+  // From here on the record owns the block through word 9.
+  BuildLargeOrderTables<Path>(setup, m, sine, order, block, temp);
+  AlignedFree(temp);
   return FftOk;
 }
 
@@ -116,10 +136,10 @@ FftStatus RealFftCreateOnPath(RealFftSetup** out, int order, int scaleFlag, int 
     *out = setup;
     return FftOk;
   }
-  if (order - 1 > Path::kTableOrderLimit) {
-    // Half-length orders beyond one radix-4 twiddle table would need the large-order block,
-    // which this library does not build; refused before a quarter sine table of up to 1 GiB is
-    // computed for nothing.
+  if (order - 1 > Path::kTableOrderLimit &&
+      GetLargeOrderSizes<Path>(order - 1).blockBytes > kLargestRequest) {
+    // Orders 29 and 30: the large-order block would be refused, so it is refused before a
+    // quarter sine table of up to 1 GiB is computed for nothing.
     ReleaseRealFftSetup(setup);
     return FftOutOfMemory;
   }

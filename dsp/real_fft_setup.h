@@ -23,9 +23,11 @@ FftStatus RealFftFreeOnAnyPath(RealFftSetup* setup);
 /// the record itself.
 void ReleaseRealFftSetup(RealFftSetup* setup);
 
-/// Builds the permutation (word 8) and the radix-4 twiddle table (word 9) of the half-length
-/// transform of order m and sets workBytes. Returns FftOk or FftOutOfMemory; on failure the words
-/// already stored stay in the record for ReleaseRealFftSetup to free.
+/// Builds the permutation (word 8) of the half-length transform of order m and either its radix-4
+/// twiddle table (word 9, for m up to the path's table limit) or the large-order block (word 9,
+/// with the words that point into it; dsp/large_order_setup.h), and sets workBytes. Returns FftOk
+/// or FftOutOfMemory; on failure the words already stored stay in the record for
+/// ReleaseRealFftSetup to free, and nothing else stays allocated.
 template <class Path>
 FftStatus BuildComplexFftTables(RealFftSetup* setup, int m, const float* sine, int order);
 

@@ -18,20 +18,12 @@ Element* Advance(Element* table, std::size_t extentBytes) {
   return reinterpret_cast<Element*>(reinterpret_cast<unsigned char*>(table) + extentBytes);
 }
 
-// Runs of four values over k = first .. first + 3 of angle multiple `power`: four cosines, then
-// four negated sines, the grouping that the vector kernels load as aligned vectors.
-float* WriteGroup(const TwiddleAngles& angles, std::size_t first, std::size_t power, float* out) {
-  for (std::size_t lane = 0; lane < 4; ++lane) *out++ = angles.Cos(power * (first + lane));
-  for (std::size_t lane = 0; lane < 4; ++lane) *out++ = angles.NegSin(power * (first + lane));
-  return out;
-}
-
 // A radix-4 stage block of length L: per four butterflies the runs of powers 1, 2 and 3.
 float* WriteRadix4StageBlock(const float* sine, int order, std::size_t length, Negation negation,
                              float* out) {
   const TwiddleAngles angles(sine, order, length, negation);
   for (std::size_t k = 0; k < length / 4; k += 4) {
-    for (std::size_t power = 1; power <= 3; ++power) out = WriteGroup(angles, k, power, out);
+    for (std::size_t power = 1; power <= 3; ++power) out = WriteTwiddleRuns(angles, k, power, out);
   }
   return out;
 }
@@ -40,7 +32,7 @@ float* WriteRadix4StageBlock(const float* sine, int order, std::size_t length, N
 float* WriteRadix2StageBlock(const float* sine, int order, std::size_t length, Negation negation,
                              float* out) {
   const TwiddleAngles angles(sine, order, length, negation);
-  for (std::size_t k = 0; k < length / 2; k += 4) out = WriteGroup(angles, k, 1, out);
+  for (std::size_t k = 0; k < length / 2; k += 4) out = WriteTwiddleRuns(angles, k, 1, out);
   return out;
 }
 
@@ -109,6 +101,13 @@ float TwiddleAngles::NegSin(std::size_t a) const {
   if (a <= 2 * q) return Negate(Entry(2 * q - a));
   if (a <= 3 * q) return Entry(a - 2 * q);
   return Entry(4 * q - a);
+}
+
+float* WriteTwiddleRuns(const TwiddleAngles& angles, std::size_t first, std::size_t power,
+                        float* out) {
+  for (std::size_t lane = 0; lane < 4; ++lane) *out++ = angles.Cos(power * (first + lane));
+  for (std::size_t lane = 0; lane < 4; ++lane) *out++ = angles.NegSin(power * (first + lane));
+  return out;
 }
 
 float* BuildQuarterSineTable(int order, float* sine) {
@@ -192,7 +191,7 @@ float* BuildRadix2Twiddles(int m, const float* sine, int order, float* table) {
     float* out = table;
     for (std::size_t length = n; length >= Pow2(11); length /= 2) {
       const TwiddleAngles angles(sine, order, length, Negation::kFlipSign);
-      for (std::size_t k = 0; k < length / 4; k += 4) out = WriteGroup(angles, k, 1, out);
+      for (std::size_t k = 0; k < length / 4; k += 4) out = WriteTwiddleRuns(angles, k, 1, out);
     }
     return Advance(table, RoundUp16(4 * n));
   } else {

@@ -84,4 +84,10 @@ class TwiddleAngles {
   Negation negation_;
 };
 
+/// Writes, for the four indices a = power (first + lane), lane 0 to 3, the four values c(a) and
+/// then the four values z(a): the grouping that the vector kernels load as two aligned vectors.
+/// Returns the position after the eight floats.
+float* WriteTwiddleRuns(const TwiddleAngles& angles, std::size_t first, std::size_t power,
+                        float* out);
+
 }  // namespace sonvik

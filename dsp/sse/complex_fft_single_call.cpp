@@ -9,10 +9,6 @@
 namespace sonvik {
 namespace {
 
-bool IsAligned16(const void* address) {
-  return reinterpret_cast<std::uintptr_t>(address) % 16 == 0;
-}
-
 // n = 8: E, the transform of the even values, and O, of the odd ones, then X[k] = E[k] + b and
 // X[k + 4] = E[k] - b with b = O[k] W8^k. Every input is read before anything is written.
 void EightPoint(const float* src, float* dst) {

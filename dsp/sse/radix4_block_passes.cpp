@@ -11,10 +11,6 @@
 namespace sonvik {
 namespace {
 
-bool IsAligned16(const void* address) {
-  return reinterpret_cast<std::uintptr_t>(address) % 16 == 0;
-}
-
 // Lanes 0 to 3 of the four vectors become vectors 0 to 3 of the result.
 void Transpose(SplitBlock value[4]) {
   _MM_TRANSPOSE4_PS(value[0].re, value[1].re, value[2].re, value[3].re);

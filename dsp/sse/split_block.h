@@ -10,10 +10,16 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "dsp/sse/kernel_constants.h"
 
 namespace sonvik {
+
+/// Whether `address` lies on a 16-byte boundary, where aligned vector loads and stores may be used.
+inline bool IsAligned16(const void* address) {
+  return reinterpret_cast<std::uintptr_t>(address) % 16 == 0;
+}
 
 struct SplitBlock {
   __m128 re;

@@ -63,6 +63,14 @@ inline int LargestTableOrder(int path) {
   return kTableOrderLimit[path] + 1;
 }
 
+/// The smallest order of each path's large-order route.
+inline int FirstLargeOrder(int path) {
+  return kTableOrderLimit[path] + 2;
+}
+
+/// The largest order whose set-up can be made; 29 and 30 give FftOutOfMemory.
+inline constexpr int kLargestOrder = 28;
+
 /// Whether two float arrays hold the same bits.
 inline bool SameBits(const float* a, const float* b, std::size_t count) {
   return std::memcmp(a, b, count * sizeof(float)) == 0;

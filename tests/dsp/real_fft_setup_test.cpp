@@ -54,7 +54,10 @@ TEST(RealFftCreate, EveryFailedAllocationGivesOutOfMemoryAndLeaksNothing) {
   CHeapScript heap;
   for (int path : kPaths) {
     const PathScope scope(path);
-    for (int order : {0, 3, 4, 11, 12, LargestTableOrder(path), 29, 30}) {
+    // The large-order orders: on paths 1 and 0 the split-halves set-up, then the four-step one
+    // with its temporary area; on the others a four-step set-up.
+    for (int order : {0, 3, 4, 11, 12, LargestTableOrder(path), FirstLargeOrder(path),
+                      FirstLargeOrder(path) + 2, 29, 30}) {
       heap.Reset();
       RealFftSetup* setup = nullptr;
       const FftStatus whole = RealFftCreate(&setup, order, FftScaleBySqrtN, 0);
@@ -71,8 +74,9 @@ TEST(RealFftCreate, EveryFailedAllocationGivesOutOfMemoryAndLeaksNothing) {
         EXPECT_EQ(heap.live(), 0u);
       }
       heap.FailRequest(-1);
-      // Beyond the path's own tables creation is refused like a failed allocation.
-      EXPECT_EQ(whole, order <= LargestTableOrder(path) ? FftOk : FftOutOfMemory);
+      // Orders 29 and 30 would need a block of 2^31 bytes or more, refused like a failed
+      // allocation.
+      EXPECT_EQ(whole, order <= kLargestOrder ? FftOk : FftOutOfMemory);
     }
   }
 }
@@ -87,7 +91,7 @@ TEST(RealFftCreate, RecordWordsAndBufferSizes) {
       {3, {0, 0, 0, 0, 0}},
       {4, {0, 64, 64, 64, 64}},
       {11, {0, 8192, 8192, 8192, 8192}},
-      {12, {-1, -1, 16384, 16384, 16384}},
+      {12, {-1, -1, 16384, 16384, 16384}},  // paths 1 and 0: the large-order set-up
   };
   for (int path : kPaths) {
     const PathScope scope(path);

@@ -7,8 +7,13 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "dsp/path_traits.h"
@@ -22,10 +27,25 @@ namespace {
 
 constexpr double kTolerance = 1e-6;  // of the largest bin
 
+// Optimised builds without instrumentation check every order against a whole reference; sanitizer
+// and debug builds, many times slower, check sampled bins of the largest orders instead and leave
+// the orders of two four-step levels to the optimised builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+#define SONVIK_INSTRUMENTED_BUILD 1
+constexpr int kLargestWholeReference = 18;
+#else
+#define SONVIK_INSTRUMENTED_BUILD 0
+constexpr int kLargestWholeReference = 23;
+#endif
+
+// Every order up to this one is checked on every path.
+constexpr int kLargestSweptOrder = 23;
+
 std::vector<float> Transform(int order, int scaleFlag, const std::vector<float>& input,
                              bool withBuffer = true) {
   ScopedSetup setup(order, scaleFlag);
   EXPECT_EQ(setup.status(), FftOk);
+  if (setup.status() != FftOk) return {};
   std::vector<unsigned char> buffer = setup.Buffer();
   std::vector<float> data = input;
   EXPECT_EQ(RealFftForwardInPlace(data.data(), setup.get(),
@@ -44,16 +64,149 @@ std::vector<double> ReferenceOf(const std::vector<float>& x) {
   return x.size() == 1 ? std::vector<double>{x[0]} : ReferenceRealSpectrum(x);
 }
 
-TEST(RealFftForward, EveryPathAndOrderMatchesTheReference) {
+// Bin k (0 <= k <= N/2) of the real transform of the N values x, from two bins of x read as N/2
+// complex values z(j) = x(2j) + i x(2j + 1). With E and O the transforms of the even and of the
+// odd values, Z(k) = E(k) + i O(k) and conj Z(N/2 - k) = E(k) - i O(k), and
+// X(k) = E(k) + e^(-2 pi i k/N) O(k).
+std::complex<double> RealBin(const std::vector<float>& x, long long k) {
+  const int n = static_cast<int>(x.size() / 2);
+  const std::complex<double> z = ReferenceBin(x, n, k);
+  const std::complex<double> mirror = std::conj(ReferenceBin(x, n, n - k));
+  const std::complex<double> even = (z + mirror) / 2.0;
+  const std::complex<double> odd = (z - mirror) / std::complex<double>(0.0, 2.0);
+  const double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / (2.0 * n);
+  return even + std::polar(1.0, angle) * odd;
+}
+
+// A few bins of the spectrum of x, for orders too long for a whole reference.
+class SampledSpectrum {
+ public:
+  explicit SampledSpectrum(const std::vector<float>& x) {
+    const long long half = static_cast<long long>(x.size() / 2);
+    // The largest bin of N values uniform in [-1, 1) is above their rms, sqrt(N/3).
+    largest_ = std::sqrt(static_cast<double>(x.size()) / 3.0);
+    for (long long k : {1LL, 1234567 % half, half / 2 + 5, half - 1}) {
+      bins_.push_back({k, RealBin(x, k)});
+    }
+    // X_0 and X_(N/2) are plain sums.
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      realBins_[0] += x[j];
+      realBins_[1] += j % 2 == 0 ? x[j] : -x[j];
+    }
+  }
+
+  /// The packed spectrum `got`, times `scale`, agrees at the sampled bins to 1e-6 of the largest.
+  void ExpectMatches(const std::vector<float>& got, double scale) const {
+    ASSERT_FALSE(got.empty());
+    const double bound = kTolerance * largest_ * scale;
+    EXPECT_NEAR(got[0], realBins_[0] * scale, bound) << "X_0";
+    EXPECT_NEAR(got[1], realBins_[1] * scale, bound) << "X_(N/2)";
+    for (const Bin& bin : bins_) {
+      EXPECT_NEAR(got[2 * bin.k], bin.value.real() * scale, bound) << "bin " << bin.k;
+      EXPECT_NEAR(got[2 * bin.k + 1], bin.value.imag() * scale, bound) << "bin " << bin.k;
+    }
+  }
+
+ private:
+  struct Bin {
+    long long k;
+    std::complex<double> value;
+  };
+  std::vector<Bin> bins_;
+  double realBins_[2] = {};
+  double largest_ = 0.0;
+};
+
+// One test per order, so that the largest ones run side by side.
+class EveryOrder : public testing::TestWithParam<int> {};
+
+TEST_P(EveryOrder, EveryPathMatchesTheReference) {
+  const int order = GetParam();
+  const std::vector<float> x = RandomFloats(1 << order, 1000 + order);
+  std::vector<double> want;
+  std::optional<SampledSpectrum> sampled;
+  if (order <= kLargestWholeReference) {
+    want = ReferenceOf(x);
+  } else {
+    sampled.emplace(x);
+  }
   for (int path : kPaths) {
+    SCOPED_TRACE(testing::Message() << "path " << path);
     const PathScope scope(path);
-    for (int order = 0; order <= LargestTableOrder(path); ++order) {
-      SCOPED_TRACE(testing::Message() << "path " << path << " order " << order);
-      const std::vector<float> x = RandomFloats(1 << order, 1000 + order);
-      EXPECT_LT(RelativeError(Transform(order, FftNoScale, x).data(), ReferenceOf(x)), kTolerance);
+    const std::vector<float> got = Transform(order, FftNoScale, x);
+    if (sampled) {
+      sampled->ExpectMatches(got, 1.0);
+    } else {
+      ASSERT_EQ(got.size(), want.size());
+      EXPECT_LT(RelativeError(got.data(), want), kTolerance);
     }
   }
 }
+
+// Paths 3 and 4 run one code over tables that differ only in the sign of zeros, and where one
+// transforms directly the other runs the same stages as a four-step level; path 2 runs the same
+// stages as path 4 for even half-length orders (odd orders).
+TEST_P(EveryOrder, VectorPathsAgreeBitForBit) {
+  const int order = GetParam();
+  const std::vector<float> x = RandomFloats(1 << order, 5000 + order);
+  std::vector<float> result[kProcessorPathCount];
+  for (int path : {2, 3, 4}) {
+    const PathScope scope(path);
+    result[path] = Transform(order, FftNoScale, x);
+  }
+  // Float equality: the same bits, but +0 equals -0. (EXPECT_EQ would print every value.)
+  EXPECT_TRUE(result[3] == result[4]);
+  if (order % 2 == 1) {
+    EXPECT_TRUE(result[2] == result[4]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFftForward, EveryOrder, testing::Range(0, kLargestSweptOrder + 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return "Order" + std::to_string(info.param);
+                         });
+
+#if !SONVIK_INSTRUMENTED_BUILD
+// Each path's first order with two four-step levels, scaled by 1/N, so that a value scaled at both
+// levels would show. Path 4 still runs one level at the orders where paths 2 and 3 first run two,
+// and they give its bits there.
+struct TwoLevelCase {
+  int order;
+  std::vector<int> paths;
+};
+
+void PrintTo(const TwoLevelCase& test, std::ostream* out) {
+  *out << "order " << test.order;
+}
+
+class FirstTwoLevelOrder : public testing::TestWithParam<TwoLevelCase> {};
+
+TEST_P(FirstTwoLevelOrder, MatchesSampledBinsScaledOnce) {
+  const TwoLevelCase& test = GetParam();
+  const std::vector<float> x = RandomFloats(1 << test.order, 7000 + test.order);
+  const SampledSpectrum sampled(x);
+  for (int path : test.paths) {
+    SCOPED_TRACE(testing::Message() << "path " << path);
+    std::vector<float> got;
+    {
+      const PathScope scope(path);
+      got = Transform(test.order, FftScaleForwardByN, x);
+    }
+    sampled.ExpectMatches(got, std::ldexp(1.0, -test.order));
+    if (path == 2 || path == 3) {
+      const PathScope scope(4);
+      EXPECT_TRUE(Transform(test.order, FftScaleForwardByN, x) == got) << "against path 4";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFftForward, FirstTwoLevelOrder,
+                         testing::Values(TwoLevelCase{24, {0, 1}}, TwoLevelCase{25, {2}},
+                                         TwoLevelCase{26, {3}}, TwoLevelCase{27, {4}}),
+                         [](const testing::TestParamInfo<TwoLevelCase>& info) {
+                           return "Order" + std::to_string(info.param.order);
+                         });
+#endif
 
 TEST(RealFftForward, WorkedExamplesOfTheSmallestOrders) {
   struct Case {
@@ -78,12 +231,21 @@ TEST(RealFftForward, WorkedExamplesOfTheSmallestOrders) {
 }
 
 // Orders that take each route: the fixed-size kernels, the single-call transform (where the path
-// has one) and the bit reversal with block passes at the path's limit.
+// has one), the bit reversal with block passes at the path's limit, and the large-order route
+// (on paths 1 and 0 its split-halves form, then its four-step form).
 std::vector<int> RouteOrders(int path) {
   std::vector<int> orders = {3, 5};
   if (path >= 1) orders.push_back(kTableOrderLimit[path]);
   orders.push_back(LargestTableOrder(path));
+  orders.push_back(FirstLargeOrder(path));
+  if (path <= 1) orders.push_back(FirstLargeOrder(path) + 2);
   return orders;
+}
+
+// The large-order routes need 8-byte alignment of the data, the others that of a float.
+std::vector<std::size_t> DataOffsets(int path, int order) {
+  if (order >= FirstLargeOrder(path)) return {2};
+  return {1, 2, 3};
 }
 
 TEST(RealFftForward, ScaleFlagsOnEveryRoute) {
@@ -118,7 +280,7 @@ TEST(RealFftForward, BufferAndAlignmentChangeNoBit) {
 
       ScopedSetup setup(order);
       std::vector<unsigned char> buffer = setup.Buffer();
-      for (std::size_t offset : {1u, 2u, 3u}) {
+      for (std::size_t offset : DataOffsets(path, order)) {
         AlignedFloats data(points, offset);
         std::memcpy(data.data(), x.data(), points * sizeof(float));
         ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), buffer.data()), FftOk);
@@ -148,7 +310,9 @@ void ExpectOutOfPlaceMatchesInPlace(int order) {
   std::vector<float> inPlace = x;
   ASSERT_EQ(RealFftForward<Path>(inPlace.data(), inPlace.data(), setup.get(), buffer.data()),
             FftOk);
-  for (std::size_t offset : {0u, 2u, 1u}) {
+  std::vector<std::size_t> offsets = DataOffsets(Path::kIndex, order);
+  offsets.push_back(0);
+  for (std::size_t offset : offsets) {
     const std::vector<float> source = x;
     AlignedFloats dst(points, offset);
     ASSERT_EQ(RealFftForward<Path>(source.data(), dst.data(), setup.get(), buffer.data()), FftOk);
@@ -170,48 +334,36 @@ TEST(RealFftForward, OutOfPlaceEqualsInPlaceAndKeepsTheSource) {
   ExpectOutOfPlaceOnEveryRoute<Path4>();
 }
 
-// Paths 3 and 4 run one code over tables that differ only in the sign of zeros; path 2 runs the
-// same stages as path 4 for even half-length orders (odd orders).
-TEST(RealFftForward, VectorPathsAgreeBitForBit) {
-  for (int order = 4; order <= LargestTableOrder(3); ++order) {
-    SCOPED_TRACE(testing::Message() << "order " << order);
-    const std::vector<float> x = RandomFloats(1 << order, 5000 + order);
-    std::vector<float> result[kProcessorPathCount];
-    for (int path : {2, 3, 4}) {
-      const PathScope scope(path);
-      if (order <= LargestTableOrder(path)) result[path] = Transform(order, FftNoScale, x);
-    }
-    // Float equality: the same bits, but +0 equals -0.
-    EXPECT_EQ(result[3], result[4]);
-    if (order % 2 == 1 && !result[2].empty()) {
-      EXPECT_EQ(result[2], result[4]);
-    }
+void ExpectAllocationOnlyWithoutABuffer(int path, int order) {
+  const PathScope scope(path);
+  ScopedSetup setup(order);
+  ASSERT_EQ(setup.status(), FftOk);
+  std::vector<unsigned char> buffer = setup.Buffer();
+  const std::vector<float> x = RandomFloats(1 << order, 6000 + order);
+  CHeapScript heap;
+  std::vector<float> data = x;
+  ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), buffer.data()), FftOk);
+  EXPECT_EQ(heap.requests(), 0);
+  // Its own work area, when one is needed, is released again; a refused one changes nothing.
+  data = x;
+  ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), nullptr), FftOk);
+  EXPECT_EQ(heap.requests(), setup->workBytes > 0 ? 1 : 0);
+  EXPECT_EQ(heap.live(), 0u);
+  heap.Reset();
+  heap.FailRequest(0);
+  data = x;
+  EXPECT_EQ(RealFftForwardInPlace(data.data(), setup.get(), nullptr),
+            setup->workBytes > 0 ? FftOutOfMemory : FftOk);
+  if (setup->workBytes > 0) {
+    EXPECT_EQ(data, x);
   }
 }
 
 TEST(RealFftForward, AllocatesOnlyWithoutABuffer) {
   for (int path : kPaths) {
-    const PathScope scope(path);
-    ScopedSetup setup(11);
-    std::vector<unsigned char> buffer = setup.Buffer();
-    const std::vector<float> x = RandomFloats(2048, 6000);
-    CHeapScript heap;
-    std::vector<float> data = x;
-    ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), buffer.data()), FftOk);
-    EXPECT_EQ(heap.requests(), 0) << "path " << path;
-    // Its own work area, when one is needed, is released again; a refused one changes nothing.
-    data = x;
-    ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), nullptr), FftOk);
-    EXPECT_EQ(heap.requests(), setup->workBytes > 0 ? 1 : 0) << "path " << path;
-    EXPECT_EQ(heap.live(), 0u);
-    heap.Reset();
-    heap.FailRequest(0);
-    data = x;
-    EXPECT_EQ(RealFftForwardInPlace(data.data(), setup.get(), nullptr),
-              setup->workBytes > 0 ? FftOutOfMemory : FftOk)
-        << "path " << path;
-    if (setup->workBytes > 0) {
-      EXPECT_EQ(data, x);
+    for (int order : {11, 12, FirstLargeOrder(path)}) {
+      SCOPED_TRACE(testing::Message() << "path " << path << " order " << order);
+      ExpectAllocationOnlyWithoutABuffer(path, order);
     }
   }
 }
