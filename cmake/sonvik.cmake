@@ -26,7 +26,9 @@ elseif(NOT SONVIK_SANITIZE STREQUAL "")
 endif()
 
 # Fuzzing: every library is built with the fuzzer's coverage hooks and the address and
-# undefined-behaviour sanitizers; only the harnesses of tests/fuzz link the fuzzer's main.
+# undefined-behaviour sanitizers; only the harnesses of tests/fuzz link the fuzzer's main. clang
+# links the sanitizer runtimes into programs only, so this configuration builds the target
+# sonvik-fuzz (the harnesses link the module's code statically), not libsonvik.so.
 option(SONVIK_FUZZ "Build the fuzz harnesses (clang only)" OFF)
 if(SONVIK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

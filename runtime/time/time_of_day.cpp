@@ -77,7 +77,12 @@ double CTimeOfDay::ToSeconds() const {
 void CTimeOfDay::AddSeconds(double delta) {
   const double total = ToSeconds() + delta;
   int64_t whole = TruncateToInt64(total);
-  const double fraction = (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
+  // A total beyond the range is held at one of its ends: what is left over is then no fraction
+  // of a second, and rounding it would carry past the end.
+  const bool held =
+      whole == std::numeric_limits<int64_t>::max() || whole == std::numeric_limits<int64_t>::min();
+  const double fraction =
+      held ? 0.0 : (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
   int64_t milliseconds = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
                                      : TruncateToInt64(std::floor(fraction + 0.5));
   // Rounding may reach a whole second (0.9996 s is 1000 ms); it belongs to the seconds.
@@ -125,7 +130,8 @@ std::string CTimeOfDay::ToCompactString() const {
 }
 
 void CTimeOfDay::Parse(const std::string& text) {
-  std::sscanf(text.c_str(), "%d:%d:%d", &hours_, &minutes_, &seconds_);
+  // How many fields matched does not matter: the others keep their values.
+  (void)std::sscanf(text.c_str(), "%d:%d:%d", &hours_, &minutes_, &seconds_);
   milliseconds_ = 0;
 }
 
