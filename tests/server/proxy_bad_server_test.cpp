@@ -1,0 +1,246 @@
+// Servers that misbehave, one after the other against one proxy: each gives Connect's stated
+// result or exactly one connection loss, and the proxy connects again at the next case.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/proxy_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace sonvik {
+namespace {
+
+using namespace std::chrono_literals;
+using ProxyTest = test::ProxyTest;
+using test::ServerSide;
+using test::WireBuilder;
+
+const test::WireMatch kMatch = {2.0f, 0.5f, 1u, 2u, true, "a", "", "bc"};
+
+struct HandshakeCase {
+  std::string name;
+  /// Plays the server once the connection is accepted; null for a port where nothing listens.
+  std::function<void(ServerSide&)> play;
+  int expected;
+  std::string logText;
+  int timeoutSeconds = 5;
+  std::string streamId = "stream-A";
+};
+
+std::vector<HandshakeCase> HandshakeCases() {
+  const auto afterRequest = [](std::vector<uint8_t> bytes, bool close) {
+    return [bytes, close](ServerSide& peer) {
+      if (!peer.ReadSessionRequest()) return;
+      if (!bytes.empty()) peer.Send(bytes);
+      if (close)
+        peer.Close();
+      else
+        peer.ClientClosed(10s);
+    };
+  };
+  std::vector<HandshakeCase> cases = {
+      {"refused", nullptr, 1, "Could not connect to 127.0.0.1"},
+      // Without a time-out the lines print -1 for it.
+      {"closes after the request", afterRequest({}, true), 9,
+       "ReceiveSessionReply for stream ID 'stream-A' with timeout -1 s) failed: Error "
+       "Communication EOF ",
+       0},
+      {"silent until the time-out", afterRequest({}, false), 9, "Error Communication timeout", 1},
+      {"reset after the request",
+       [](ServerSide& peer) {
+         if (peer.ReadSessionRequest()) peer.Reset();
+       },
+       9, "ReceiveSessionReply"},
+      {"unknown tag", afterRequest(WireBuilder().U32(5).I32(0).Bytes(), false), 9,
+       "unrecognized tag 0x5"},
+      {"identification before the session reply",
+       afterRequest(test::IdentificationReplyBytes({}), false), 9, "unrecognized tag 0x7"},
+      {"status 3 refuses", afterRequest(test::SessionReplyBytes(3), false), 4, "Starting session"},
+      {"status 8 refuses", afterRequest(test::SessionReplyBytes(8), false), 9, "Starting session"},
+      {"status 9 accepts", afterRequest(test::SessionReplyBytes(9), false), 0, "StartSession"},
+      {"status -1 accepts", afterRequest(test::SessionReplyBytes(-1), false), 0, "StartSession"},
+      // The header goes out, the body cannot be written and nothing of it is sent. (The log line
+      // with the statuses is cut after the long stream id.)
+      {"stream id over 4000 bytes",
+       [](ServerSide& peer) {
+         EXPECT_EQ(peer.ReadRaw(44).size(), 44u);
+         EXPECT_TRUE(peer.ClientClosed(10s));
+       },
+       9, "StartSession (SendSessionRequest Header/Body for stream ID 'ssss", 5,
+       std::string(4001, 's')},
+  };
+  const std::vector<uint8_t> reply = test::SessionReplyBytes(0);
+  for (size_t cut = 1; cut < reply.size(); ++cut) {
+    cases.push_back({"session reply cut after " + std::to_string(cut) + " bytes",
+                     afterRequest({reply.begin(), reply.begin() + static_cast<long>(cut)}, true), 9,
+                     "Error Communication error "});
+  }
+  return cases;
+}
+
+TEST_F(ProxyTest, BadHandshakesGiveTheirResultsAndTheProxyConnectsAgain) {
+  auto proxy = MakeProxy();
+  for (const HandshakeCase& c : HandshakeCases()) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    proxy->SetStreamId(c.streamId);
+    test::LoopbackListener listener;
+    std::jthread server;
+    if (c.play) {
+      server = std::jthread([&] {
+        ServerSide peer(listener.Accept(), 10s);
+        if (peer.IsValid()) c.play(peer);
+      });
+    } else {
+      listener.Close();
+    }
+    EXPECT_EQ(proxy->Connect(test::ServerAt(listener.Port(), c.timeoutSeconds)), c.expected);
+    EXPECT_TRUE(log.Contains(c.logText)) << c.logText;
+    EXPECT_EQ(proxy->IsConnected(), c.expected == 0);
+    EXPECT_EQ(proxy->IsSendThreadRunning(), c.expected == 0);
+    proxy->DisConnect();
+  }
+  EXPECT_EQ(callback_.Losses(), 0);
+  EXPECT_TRUE(callback_.Replies().empty());
+
+  // And a good server afterwards.
+  test::LoopbackListener listener;
+  std::jthread server([&] {
+    ServerSide peer(listener.Accept());
+    if (test::AcceptSession(peer)) peer.ClientClosed();
+  });
+  EXPECT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+}
+
+struct SessionCase {
+  std::string name;
+  std::vector<uint8_t> bytes;  // sent after the session reply
+  enum Ending { kClose, kReset, kSilent } ending;
+  std::string logText;  // empty: no error line at all
+  int timeoutSeconds = 5;
+};
+
+std::vector<SessionCase> SessionCases() {
+  const auto result = [](uint32_t boolWord) {
+    return WireBuilder().U32(7).U32(1).F32(1.0f).F32(1.0f).U32(1).U32(0).U32(boolWord);
+  };
+  std::vector<SessionCase> cases = {
+      {"closes between messages", {}, SessionCase::kClose, ""},
+      {"resets", {}, SessionCase::kReset, "Error Communication error"},
+      {"silent inside a tag until the time-out",
+       {7, 0},
+       SessionCase::kSilent,
+       "with timeout 1 s failed: Error Communication timeout",
+       1},
+      {"a second session reply", test::SessionReplyBytes(0), SessionCase::kSilent,
+       "Error Deserialization error"},
+      {"an unknown tag", WireBuilder().U32(0x55).U32(0).Bytes(), SessionCase::kSilent,
+       "unrecognized tag 0x55"},
+      {"a bad Bool", result(0x01020304u).Bytes(), SessionCase::kSilent,
+       "Error Deserialization error"},
+      {"an oversized text",
+       result(0xFAB1FAB2u).U32(4001).Raw(std::vector<uint8_t>(64, 'x')).Bytes(),
+       SessionCase::kSilent, "Error Deserialization error"},
+      {"an oversized count",
+       WireBuilder().U32(7).U32(65537).Raw(test::IdentificationReplyBytes({kMatch})).Bytes(),
+       SessionCase::kSilent, "Error Deserialization error"},
+  };
+  const std::vector<uint8_t> reply = test::IdentificationReplyBytes({kMatch});
+  for (size_t cut = 1; cut < reply.size(); ++cut) {
+    cases.push_back({"reply cut after " + std::to_string(cut) + " bytes",
+                     {reply.begin(), reply.begin() + static_cast<long>(cut)},
+                     SessionCase::kClose,
+                     "Error Communication error "});
+  }
+  return cases;
+}
+
+TEST_F(ProxyTest, BadRepliesGiveExactlyOneLossAndTheProxyConnectsAgain) {
+  auto proxy = MakeProxy();
+  for (const SessionCase& c : SessionCases()) {
+    SCOPED_TRACE(c.name);
+    callback_.Reset();
+    test::LogCapture log;
+    test::LoopbackListener listener;
+    std::jthread server([&] {
+      ServerSide peer(listener.Accept(), 10s);
+      if (!test::AcceptSession(peer)) return;
+      if (!c.bytes.empty()) peer.Send(c.bytes);
+      switch (c.ending) {
+        case SessionCase::kClose:
+          peer.Close();
+          break;
+        case SessionCase::kReset:
+          peer.Reset();
+          break;
+        case SessionCase::kSilent:
+          peer.ClientClosed(10s);
+          break;
+      }
+    });
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port(), c.timeoutSeconds)), 0);
+    ASSERT_TRUE(callback_.WaitForLosses(1));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(callback_.Losses(), 1);
+    EXPECT_TRUE(callback_.Replies().empty());
+    if (c.logText.empty()) {
+      EXPECT_FALSE(log.Contains("CReplyHandler::handle_input(..) for stream ID"));
+    } else {
+      EXPECT_TRUE(log.Contains(c.logText)) << c.logText;
+    }
+    // Blocks after the loss are refused once the send thread has met the broken connection.
+    proxy->DisConnect();
+    EXPECT_EQ(callback_.Losses(), 1);
+  }
+
+  // And a good server afterwards.
+  callback_.Reset();
+  test::LoopbackListener listener;
+  std::jthread server([&] {
+    ServerSide peer(listener.Accept());
+    if (test::AcceptSession(peer)) {
+      peer.Send(test::IdentificationReplyBytes({kMatch}));
+      peer.ClientClosed();
+    }
+  });
+  ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+  ASSERT_TRUE(callback_.WaitForReplies(1));
+  EXPECT_EQ(callback_.Replies()[0].results.size(), 1u);
+  EXPECT_EQ(callback_.Losses(), 0);
+}
+
+TEST_F(ProxyTest, AfterTheServerGoesSendingStopsAndQueuedBlocksAreDiscarded) {
+  auto proxy = MakeProxy();
+  test::LogCapture log;
+  test::LoopbackListener listener;
+  std::jthread server([&] {
+    ServerSide peer(listener.Accept());
+    if (test::AcceptSession(peer)) peer.Reset();
+  });
+  ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+  ASSERT_TRUE(callback_.WaitForLosses(1));
+  server.join();
+  // Sends fail once the reset has arrived; from then on nothing is taken.
+  bool refused = false;
+  for (int i = 0; i < 1000 && !refused; ++i) {
+    refused = !proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A"));
+    if (!refused) std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(proxy->IsSendThreadRunning());
+  EXPECT_TRUE(proxy->IsConnected());
+  EXPECT_TRUE(
+      log.Contains("CFingerprintServerProxy::SendThread::svc()> for stream ID 'stream-A' "
+                   "Communication Error (Timeout = 5, Error = "));
+  proxy->DisConnect();
+  EXPECT_FALSE(proxy->SendFingerprintBlock(test::NumberedBlock(0, "stream-A")));
+  EXPECT_EQ(callback_.Losses(), 1);
+}
+
+}  // namespace
+}  // namespace sonvik

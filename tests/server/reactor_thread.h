@@ -1,0 +1,37 @@
+#pragma once
+
+// A reactor whose event loop runs on a thread of its own, as a user of the proxy runs it.
+
+#include <ace/Reactor.h>
+#include <ace/Select_Reactor.h>
+#include <ace/Thread.h>
+
+#include <memory>
+#include <thread>
+
+namespace sonvik::test {
+
+class ReactorThread {
+ public:
+  /// Runs the loop of ACE's default reactor, or of `implementation` (owned from now on).
+  explicit ReactorThread(ACE_Reactor_Impl* implementation = nullptr)
+      : reactor_(implementation, implementation != nullptr), loop_([this] {
+          reactor_.owner(ACE_Thread::self());
+          reactor_.run_reactor_event_loop();
+        }) {}
+  ~ReactorThread() {
+    reactor_.end_reactor_event_loop();
+    loop_.join();
+  }
+
+  ReactorThread(const ReactorThread&) = delete;
+  ReactorThread& operator=(const ReactorThread&) = delete;
+
+  ACE_Reactor* Get() { return &reactor_; }
+
+ private:
+  ACE_Reactor reactor_;
+  std::thread loop_;
+};
+
+}  // namespace sonvik::test
