@@ -24,17 +24,17 @@ std::string CSongID::ToString() const {
 }
 
 int32_t CSongID::FromString(const std::string& decimal) {
-  if (decimal.empty()) return -1;
+  if (decimal.empty()) return kTextRefused;
   uint64_t value = 0;
   for (const char c : decimal) {
-    if (c < '0' || c > '9') return -1;
+    if (c < '0' || c > '9') return kTextRefused;
     const auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (kLargestId - digit) / kDecimalBase) return -1;
+    if (value > (kLargestId - digit) / kDecimalBase) return kTextRefused;
     value = value * kDecimalBase + digit;
   }
   high = static_cast<uint32_t>(value >> kHalfBits);
   low = static_cast<uint32_t>(value);
-  return 0;
+  return kTextTaken;
 }
 
 }  // namespace sonvik

@@ -27,7 +27,7 @@ struct ResultOwner {
 
 uint32_t MapServerError(unsigned int error, const ServerErrorCodes& codes) {
   switch (error) {
-    case 0:
+    case kMysqlNoError:
       return codes.success;
     case kMysqlDuplicateColumnName:
       return codes.duplicateColumnName;
@@ -52,7 +52,7 @@ ConnectionOpenResult CDatabaseConnection::Open(const char* name, const char* use
     return ConnectionOpenResult::kConnectFailed;
   }
   handle_ = handle;
-  if (Execute(kKeepSongZero) != 0) {
+  if (Execute(kKeepSongZero) != kMysqlNoError) {
     Close();
     return ConnectionOpenResult::kConnectFailed;
   }
@@ -67,21 +67,21 @@ void CDatabaseConnection::Close() {
 }
 
 unsigned int CDatabaseConnection::Execute(std::string_view statement) {
-  if (mysql_real_query(handle_, statement.data(), statement.size()) == 0) return 0;
+  if (mysql_real_query(handle_, statement.data(), statement.size()) == 0) return kMysqlNoError;
   const unsigned int error = mysql_errno(handle_);
-  return error != 0 ? error : kMysqlUnknownClientError;
+  return error != kMysqlNoError ? error : kMysqlUnknownClientError;
 }
 
 unsigned int CDatabaseConnection::SelectFirstRow(std::string_view statement, SqlRow& row) {
   row.clear();
-  if (const unsigned int error = Execute(statement); error != 0) return error;
+  if (const unsigned int error = Execute(statement); error != kMysqlNoError) return error;
   const ResultOwner owner{mysql_store_result(handle_)};
   if (owner.result == nullptr) {
     const unsigned int error = mysql_errno(handle_);
-    return error != 0 ? error : kMysqlUnknownClientError;
+    return error != kMysqlNoError ? error : kMysqlUnknownClientError;
   }
   const MYSQL_ROW values = mysql_fetch_row(owner.result);
-  if (values == nullptr) return 0;
+  if (values == nullptr) return kMysqlNoError;
   const unsigned long* lengths = mysql_fetch_lengths(owner.result);
   const unsigned int columns = mysql_num_fields(owner.result);
   row.reserve(columns);
@@ -92,7 +92,7 @@ unsigned int CDatabaseConnection::SelectFirstRow(std::string_view statement, Sql
       row.emplace_back(std::string(values[column], lengths[column]));
     }
   }
-  return 0;
+  return kMysqlNoError;
 }
 
 uint64_t CDatabaseConnection::LastInsertId() const {
@@ -118,13 +118,13 @@ CDatabaseTransaction::~CDatabaseTransaction() {
 
 unsigned int CDatabaseTransaction::Begin() {
   const unsigned int error = connection_.Execute(kStartTransaction);
-  open_ = error == 0;
+  open_ = error == kMysqlNoError;
   return error;
 }
 
 unsigned int CDatabaseTransaction::Commit() {
   const unsigned int error = connection_.Execute(kCommit);
-  if (error == 0) open_ = false;
+  if (error == kMysqlNoError) open_ = false;
   return error;
 }
 

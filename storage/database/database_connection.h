@@ -11,6 +11,8 @@ struct st_mysql;  // the MySQL client library's connection handle (MYSQL)
 
 namespace sonvik {
 
+/// The error number of a statement that succeeded.
+inline constexpr unsigned int kMysqlNoError = 0;
 // Server error numbers that the song databases tell apart.
 inline constexpr unsigned int kMysqlDuplicateColumnName = 1060;
 inline constexpr unsigned int kMysqlDuplicateKeyName = 1061;
@@ -30,7 +32,7 @@ struct ServerErrorCodes {
   uint32_t other;                     ///< any other error number
 };
 
-/// The code in `codes` for `error` (0 for success).
+/// The code in `codes` for `error` (codes.success for kMysqlNoError).
 uint32_t MapServerError(unsigned int error, const ServerErrorCodes& codes);
 
 /// The columns of one row of a result: a value holds the column's bytes, nullopt an SQL NULL.
@@ -75,14 +77,14 @@ class CDatabaseConnection {
   /// here: its statements fail until the next Open.
   bool IsOpen() const { return handle_ != nullptr; }
 
-  /// Sends `statement` whole. Returns 0 on success, else the error number (never 0).
+  /// Sends `statement` whole. Returns kMysqlNoError on success, else the error number.
   /// The connection must be open.
   unsigned int Execute(std::string_view statement);
 
   /// Sends the SELECT `statement` and keeps the first row of its result in `row` (empty without
-  /// a row; further rows are ignored). Returns 0 or an error number as Execute; a SELECT that
-  /// gives no result set (the connection was lost while the rows came) is a failure. `row` is
-  /// empty after a failure. The connection must be open.
+  /// a row; further rows are ignored). Returns kMysqlNoError or an error number as Execute; a
+  /// SELECT that gives no result set (the connection was lost while the rows came) is a failure.
+  /// `row` is empty after a failure. The connection must be open.
   unsigned int SelectFirstRow(std::string_view statement, SqlRow& row);
 
   /// The AUTO_INCREMENT value of the last insert, all 64 bits.
@@ -107,9 +109,9 @@ class CDatabaseTransaction {
   CDatabaseTransaction& operator=(const CDatabaseTransaction&) = delete;
   ~CDatabaseTransaction();
 
-  /// 0 or the error number of START TRANSACTION.
+  /// kMysqlNoError or the error number of START TRANSACTION.
   unsigned int Begin();
-  /// 0 or the error number of COMMIT; after a failure the destructor still rolls back.
+  /// kMysqlNoError or the error number of COMMIT; after a failure the destructor still rolls back.
   unsigned int Commit();
 
  private:

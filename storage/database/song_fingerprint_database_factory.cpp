@@ -1,17 +1,12 @@
 #include "storage/database/song_fingerprint_database_factory.h"
 
-#include <new>
-
+#include "runtime/platform/allocation.h"
 #include "storage/database/song_fingerprint_database_imp.h"
 
 namespace sonvik {
 
 CSongFingerprintDatabase* CreateSongFingerprintDatabase() {
-  try {
-    return new (std::nothrow) CSongFingerprintDatabaseImp();
-  } catch (...) {
-    return nullptr;
-  }
+  return NewOrNull<CSongFingerprintDatabaseImp>();
 }
 
 void DestroySongFingerprintDatabase(CSongFingerprintDatabase*& database) {

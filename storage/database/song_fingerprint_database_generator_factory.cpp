@@ -1,17 +1,12 @@
 #include "storage/database/song_fingerprint_database_generator_factory.h"
 
-#include <new>
-
+#include "runtime/platform/allocation.h"
 #include "storage/database/song_fingerprint_database_generator_imp.h"
 
 namespace sonvik {
 
 CSongFingerprintDatabaseGenerator* CreateSongFingerprintDatabaseGenerator() {
-  try {
-    return new (std::nothrow) CSongFingerprintDatabaseGeneratorImp();
-  } catch (...) {
-    return nullptr;
-  }
+  return NewOrNull<CSongFingerprintDatabaseGeneratorImp>();
 }
 
 void DestroySongFingerprintDatabaseGenerator(CSongFingerprintDatabaseGenerator*& generator) {

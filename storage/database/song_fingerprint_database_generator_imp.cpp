@@ -4,8 +4,8 @@
 
 #include "fingerprint/fingerprint_generator_imp.h"
 #include "fingerprint/records/uncompressed_fingerprint.h"
-#include "storage/database/error_text.h"
 #include "storage/database/song_fingerprint_database_imp.h"
+#include "storage/error_text.h"
 
 namespace sonvik {
 

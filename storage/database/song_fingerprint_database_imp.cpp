@@ -9,8 +9,8 @@
 #include "fingerprint/records/uncompressed_fingerprint.h"
 #include "runtime/log/log.h"
 #include "storage/blocks/song_id.h"
-#include "storage/database/error_text.h"
 #include "storage/database/song_row_values.h"
+#include "storage/error_text.h"
 #include "storage/matching/fingerprint_sub_sampler.h"
 #include "storage/matching/song_fingerprint_util.h"
 

@@ -1,17 +1,12 @@
 #include "storage/database/song_fingerprint_database_proxy_factory.h"
 
-#include <new>
-
+#include "runtime/platform/allocation.h"
 #include "storage/database/song_fingerprint_database_proxy_imp.h"
 
 namespace sonvik {
 
 CSongFingerprintDatabaseProxy* CreateSongFingerprintDatabaseProxy() {
-  try {
-    return new (std::nothrow) CSongFingerprintDatabaseProxyImp();
-  } catch (...) {
-    return nullptr;
-  }
+  return NewOrNull<CSongFingerprintDatabaseProxyImp>();
 }
 
 void DestroySongFingerprintDatabaseProxy(CSongFingerprintDatabaseProxy*& proxy) {

@@ -9,8 +9,8 @@
 #include "fingerprint/records/uncompressed_fingerprint.h"
 #include "runtime/log/log.h"
 #include "storage/blocks/song_id.h"
-#include "storage/database/error_text.h"
 #include "storage/database/song_row_values.h"
+#include "storage/error_text.h"
 #include "storage/matching/fingerprint_sub_sampler.h"
 
 namespace sonvik {
@@ -38,7 +38,7 @@ const char* Printable(const char* text) {
 
 // Takes the decimal text of an id, or says why not.
 bool ParseSongID(const char* text, const char* operation, CSongID& id) {
-  if (text != nullptr && id.FromString(text) == 0) return true;
+  if (text != nullptr && id.FromString(text) == CSongID::kTextTaken) return true;
   LogError("CSongFingerprintDatabaseProxyImp::%s(): the song id is not a decimal number",
            operation);
   return false;

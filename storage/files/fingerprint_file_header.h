@@ -63,7 +63,6 @@ class CFingerprintFileHeader : public CSerializable {
   void SetSpan(double span) { span_ = span; }
 
   bool IsValid() const { return valid_; }
-  const uint8_t* GetMagic() const { return magic_; }
   uint16_t GetVersion() const { return version_; }
   uint32_t GetCodeTableId() const { return codeTableId_; }
   uint32_t GetBlockLength() const { return blockLength_; }

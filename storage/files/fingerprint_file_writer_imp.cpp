@@ -1,13 +1,13 @@
 #include "storage/files/fingerprint_file_writer_imp.h"
 
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "fingerprint/records/fingerprint_parameters.h"
 #include "fingerprint/stages/stage_templates.h"
 #include "runtime/time/date_time.h"
 #include "storage/blocks/fingerprint_block.h"
+#include "storage/error_text.h"
 #include "storage/files/fingerprint_file_recorder.h"
 
 namespace sonvik {
@@ -20,7 +20,6 @@ constexpr double kMillisecondsPerSecond = 1000.0;
 constexpr uint32_t kNoBlockLimit = 0;
 
 const char* const kErrorTexts[] = {"success", "I/O Error"};
-constexpr const char* kUndefinedErrorText = "an undefined error occurred";
 
 // The end of the chain: the recorder hands it the finished file's name, which nobody needs.
 class CFileNameSink : public CSinkStage<std::string> {
@@ -44,7 +43,7 @@ uint32_t CFingerprintFileWriterImp::Write(const uint32_t* subFingerprints, uint3
 }
 
 const char* CFingerprintFileWriterImp::GetErrorText(uint32_t code) {
-  return code < std::size(kErrorTexts) ? kErrorTexts[code] : kUndefinedErrorText;
+  return ErrorTextOf(kErrorTexts, code);
 }
 
 uint32_t CFingerprintFileWriterImp::WriteFrom(const uint32_t* subFingerprints, uint32_t byteCount,

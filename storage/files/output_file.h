@@ -36,7 +36,6 @@ class COutputFile {
   /// Create succeeded.
   bool Close();
 
-  bool IsOpen() const { return file_ != nullptr; }
   bool IsOk() const { return ok_; }
 
  private:

@@ -1,11 +1,11 @@
 #include "storage/matching/fingerprint_converter_imp.h"
 
 #include <cstdio>
-#include <iterator>
 #include <new>
 
 #include "fingerprint/records/compressed_fingerprint.h"
 #include "fingerprint/records/fingerprint_parameters.h"
+#include "storage/error_text.h"
 #include "storage/matching/compressed_fingerprint_reader.h"
 #include "storage/matching/fingerprint_sub_sampler.h"
 
@@ -19,7 +19,6 @@ const char* const kErrorTexts[] = {
     "decompression of fingerprint data failed",
     "an illegal or unsupported subsample rate was specified",
 };
-constexpr const char* kUndefinedErrorText = "an undefined error occurred";
 
 constexpr const char* kBadHeaderLine = "Something wrong with header";
 
@@ -95,7 +94,7 @@ uint32_t CFingerprintConverterImp::Convert(const CCompressedFingerprint& record,
 }
 
 const char* CFingerprintConverterImp::GetErrorText(uint32_t code) {
-  return code < std::size(kErrorTexts) ? kErrorTexts[code] : kUndefinedErrorText;
+  return ErrorTextOf(kErrorTexts, code);
 }
 
 bool CFingerprintConverterImp::Decompress(const CCompressedFingerprint& record,

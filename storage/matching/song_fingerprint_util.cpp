@@ -1,7 +1,6 @@
 #include "storage/matching/song_fingerprint_util.h"
 
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "fingerprint/records/song_fingerprint_comparison.h"
 #include "fingerprint/records/uncompressed_fingerprint.h"
 #include "runtime/log/log.h"
+#include "storage/error_text.h"
 #include "storage/matching/bit_error_counter.h"
 #include "storage/matching/compressed_fingerprint_reader.h"
 #include "storage/matching/fingerprint_sub_sampler.h"
@@ -32,7 +32,6 @@ constexpr int32_t kNoMatchOffset = -1;
 constexpr double kBitsPerBlock = kBlockSubFingerprints * 32;
 
 const char* const kErrorTexts[] = {"success", "I/O Error"};
-constexpr const char* kUndefinedErrorText = "an undefined error occurred";
 
 struct Stream {
   const uint8_t* bytes = nullptr;
@@ -176,7 +175,7 @@ uint32_t CSongFingerprintUtil::ConvertToUncompressedFingerprint(
 }
 
 const char* CSongFingerprintUtil::GetErrorText(uint32_t code) {
-  return code < std::size(kErrorTexts) ? kErrorTexts[code] : kUndefinedErrorText;
+  return ErrorTextOf(kErrorTexts, code);
 }
 
 }  // namespace sonvik

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "storage/database/database_connection.h"
 #include "storage/database/song_fingerprint_database_proxy.h"
+#include "storage/database/song_statement_builder.h"
 #include "tests/storage/database/song_database_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -12,6 +16,19 @@ namespace {
 
 // Song ids of this file: kFirstID + 10 x case + writer.
 constexpr uint64_t kFirstID = 3000;
+
+// The connections of `user` on the server, once the count is `awaited` or a few seconds have
+// passed: a connection that a client closed leaves the server's list a moment later.
+int ConnectionsOf(SqlSession& admin, const std::string& user, int awaited) {
+  const std::string count =
+      "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + user + "'";
+  int connections = -1;
+  for (int attempt = 0; attempt < 100 && connections != awaited; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    connections = std::stoi(admin.Value(count).value_or("-1"));
+  }
+  return connections;
+}
 
 // Each case of this file runs for both writers; the writer is the last digit of its song ids.
 class SongFailureTest : public SongDatabaseTest {
@@ -131,6 +148,8 @@ TEST_F(SongFailureTest, AConnectionKilledBetweenCallsFailsUntilTheNextOpen) {
     const uint64_t id = IdOf(3, writer);
     Forget({id});
     ASSERT_EQ(songs->Open(kSongsDatabase, kKilledUser), 0u);
+    ASSERT_EQ(songs->Open(kSongsDatabase, kKilledUser), 0u);
+    EXPECT_EQ(ConnectionsOf(*admin_, kKilledUser, 1), 1) << "a second Open closes the first";
     admin_->Execute(kill);
     EXPECT_EQ(songs->Put(id, fingerprint_, texts_, 1), songs->Codes().otherError);
     EXPECT_EQ(RowCounts(id), (std::array<int, 3>{0, 0, 0}));
@@ -150,6 +169,58 @@ TEST_F(SongFailureTest, AConnectionKilledBetweenCallsFailsUntilTheNextOpen) {
   ASSERT_EQ(proxy->Open(kSongsDatabase, kKilledUser, kTestPassword, kTestServerAddress), 0u);
   EXPECT_EQ(proxy->Get(SongID(IdOf(3, 1)), streams, texts), 0u);
   EXPECT_TRUE(streams == fingerprint_);
+}
+
+TEST_F(SongFailureTest, ASelectWhoseRowsNeverComeGivesOtherError) {
+  // A database of this test alone, whose 3-second table is a view that kills the reading
+  // connection as its first row is made: the SELECT itself succeeds, and the connection is lost
+  // before the result set has come.
+  constexpr char kLostRowsDatabase[] = "sonvik_lost_rows";
+  constexpr uint64_t kID = 7;
+  admin_->Execute(std::string("CREATE DATABASE IF NOT EXISTS ") + kLostRowsDatabase);
+  SqlSession lost(kLostRowsDatabase);
+  lost.Execute(
+      "CREATE OR REPLACE TABLE meta_data (SongID BIGINT UNSIGNED NOT NULL PRIMARY KEY, Artist "
+      "BLOB, Title BLOB, Album BLOB, Supplier BLOB)");
+  lost.Execute("INSERT INTO meta_data VALUES (" + std::to_string(kID) + ", 'a', 't', 'al', 's')");
+  lost.Execute("CREATE OR REPLACE TABLE song_ids (SongID BIGINT UNSIGNED NOT NULL)");
+  lost.Execute("INSERT INTO song_ids VALUES (" + std::to_string(kID) + ")");
+  lost.Execute(
+      "CREATE OR REPLACE FUNCTION lose_connection() RETURNS LONGBLOB NOT DETERMINISTIC BEGIN KILL "
+      "CONNECTION CONNECTION_ID(); RETURN ''; END");
+  lost.Execute(
+      "CREATE OR REPLACE SQL SECURITY DEFINER VIEW threeseconds_data AS SELECT SongID, "
+      "lose_connection() AS ThreeSecondFingerprintNoSubSampling FROM song_ids");
+  lost.Execute(std::string("GRANT SELECT ON ") + kLostRowsDatabase + ".* TO '" + kTestUser +
+               "'@'127.0.0.1'");
+
+  // The proxy's own SELECT succeeds: what fails is the reading of its rows.
+  CDatabaseConnection connection;
+  ASSERT_EQ(connection.Open(kLostRowsDatabase, kTestUser, kTestPassword, kTestServerAddress),
+            ConnectionOpenResult::kOpened);
+  CSongStatementBuilder statements;
+  EXPECT_EQ(
+      connection.Execute(statements.SelectFingerprintData(SongTable::kThreeSeconds, SongID(kID))),
+      kMysqlNoError);
+
+  ProxyHandle proxy;
+  ASSERT_EQ(proxy.Open(kLostRowsDatabase), 0u);
+  LogCapture log;
+  CUncompressedFingerprint streams = MakeStreams(3, 3, 1);
+  CSongMetaData texts;
+  EXPECT_EQ(proxy->Get(SongID(kID), streams, texts), CSongFingerprintDatabaseProxy::kOtherError);
+  EXPECT_STREQ(texts.GetArtist(), "a") << "what was read before the failure stays";
+  EXPECT_EQ(streams, CUncompressedFingerprint());
+  EXPECT_TRUE(
+      log.Contains("[E] CSongFingerprintDatabaseProxyImp::GetFingerprintData( 7 ): retrieving 3 "
+                   "seconds fingerprintdata failed [an undefined error occurred]"));
+
+  // A statement that has no result set at all, where the client library names no error.
+  ASSERT_EQ(connection.Open(kLostRowsDatabase, kTestUser, kTestPassword, kTestServerAddress),
+            ConnectionOpenResult::kOpened);
+  SqlRow row{std::nullopt};
+  EXPECT_EQ(connection.SelectFirstRow("DO 0", row), kMysqlUnknownClientError);
+  EXPECT_TRUE(row.empty());
 }
 
 }  // namespace

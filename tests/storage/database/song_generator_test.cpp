@@ -129,8 +129,8 @@ TEST_F(SongFacadeTest, AudioComesBackThroughTheProxyAsTheGeneratorMadeIt) {
   // s later; the length reaches as far past the last as the first stands from the start.
   const double hop = static_cast<float>(64 / 5512.5);
   const double first = static_cast<float>(1088 / 5512.5);
-  const double words = expected.GetThreeSecondLength() / 4;
-  EXPECT_NEAR(std::stod(row[7].value_or("0")), (words - 1) * hop + 2 * first, 1e-4);
+  const uint32_t words = expected.GetThreeSecondLength() / 4;
+  EXPECT_NEAR(std::stod(row[7].value_or("0")), (words - 1.0) * hop + 2 * first, 1e-4);
   const std::time_t entered = LocalTimeOf(row[8].value_or(""));
   EXPECT_GE(entered, before);
   EXPECT_LE(entered, after);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,24 @@ class SongStatementTest : public SongDatabaseTest {
 
   CDatabaseConnection connection_;
   CSongStatementBuilder builder_;
+};
+
+// Makes the program's locale one with a decimal comma and grouped thousands, as a host's may be,
+// while it lives: the statements' numbers must not follow it.
+class CommaLocale {
+ public:
+  CommaLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new Comma))) {}
+  ~CommaLocale() { std::locale::global(previous_); }
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+
+ private:
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale previous_;
 };
 
 std::span<const uint8_t> Bytes(const char* text) {
@@ -57,6 +76,7 @@ TEST_F(SongStatementTest, SongLengthFollowsTheThreeSecondStream) {
                {4 * 25840, "300.385"},
                {4 * 310078, "3600.38"}};
   const CSongID id = SongID(1);
+  const CommaLocale locale;
   for (const auto& c : cases) {
     const std::string& text = builder_.InsertMetaData(connection_, &id, {"", "", "", ""}, "t",
                                                       SongLengthSeconds(c.bytes));
@@ -87,6 +107,7 @@ TEST_F(SongStatementTest, OtherStatementsKeepTheirBlanks) {
   const CSongID zero = SongID(0);
   const CSongID largest = SongID(~0ULL);
   const std::span<const uint8_t> raw = Bytes("ABCDEFGH");
+  const CommaLocale locale;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {builder_.InsertFingerprintData(connection_, SongTable::kThreeSeconds, small, Bytes("AB"),
                                       raw, 4),

@@ -240,8 +240,8 @@ TEST(CompareSongFingerprintsTest, ShortReferences) {
   ASSERT_EQ(CSongFingerprintUtil::CompareSongFingerprints(Fingerprint(query, {}),
                                                           Fingerprint(reference, {}), 3, result),
             CSongFingerprintUtil::kSuccess);
-  std::vector<uint32_t> kept;
-  for (int k = 0; k < 64; ++k) kept.push_back(reference[4 * k]);
+  std::vector<uint32_t> kept(64);
+  for (int k = 0; k < 64; ++k) kept[k] = reference[4 * k];
   uint32_t phase = 0;
   const uint32_t errors = CBitErrorCounter().Compare(query.data(), kept.data(), &phase);
   ASSERT_EQ(result.GetBlockCount(), 2);

@@ -23,11 +23,12 @@ constexpr size_t kStartFrame = kStartHops6 * 1024;
 constexpr float kGain = 0.3f;
 constexpr float kNoise = 0.02f;
 
-// kPieceSeconds of music of `seed`, written for `writtenRate` and played at kMusicRate.
-std::vector<float> Piece(uint32_t seed, int writtenRate = test::kMusicRate) {
+// kPieceSeconds of the music of `seed`.
+std::vector<float> Piece(uint32_t seed) {
   test::MusicOptions options;
-  options.sampleRate = writtenRate;
-  options.seconds = kPieceSeconds * test::kMusicRate / writtenRate;
+  options.sampleRate = test::kMusicRate;
+  options.channels = test::kMusicChannels;
+  options.seconds = kPieceSeconds;
   options.seed = seed;
   return test::MakeMusic(options);
 }
@@ -50,11 +51,7 @@ TEST(IdentificationTest, NoisyExcerptIsFoundAtItsOffsetAndNotInAnotherPiece) {
   const std::vector<float> piece = Piece(1);
   const CUncompressedFingerprint whole = test::RawFingerprintOf(piece);
   const CUncompressedFingerprint excerpt = test::RawFingerprintOf(NoisyExcerpt(piece));
-  // Every piece of the synthetic music uses the same chords of one tuning on the same half-second
-  // grid, so two seeds at the same rate share whole chords, and a block finds rates down to about
-  // 0.16 in another seed's piece. The other piece is therefore also in another key and tempo:
-  // written for 32 kHz, it plays 5.5 semitones higher and 38 % faster.
-  const CUncompressedFingerprint other = test::RawFingerprintOf(Piece(2, 32000));
+  const CUncompressedFingerprint other = test::RawFingerprintOf(Piece(2));
 
   struct Stream {
     int32_t blockLength;

@@ -11,12 +11,16 @@ struct MusicOptions {
   int sampleRate = 44100;
   int channels = 2;
   double seconds = 5.0;
-  uint32_t seed = 1;     ///< chooses the chords, rhythm and noise of the piece
-  double gain = 0.5;     ///< peak level as a fraction of full scale
+  /// Chooses the piece: its tuning (within a quarter tone of A 440), tempo, timbre, key, mode and
+  /// chords, then the order of its chords, their rhythm and the noise.
+  uint32_t seed = 1;
+  double gain = 0.5;  ///< peak level as a fraction of full scale
 };
 
 /// A few seconds of deterministic synthetic music: chords of harmonic tones with plucked envelopes
-/// over a noise percussion, changing every half second. Samples are interleaved and in [-1, 1].
+/// over a noise percussion, each chord one or two beats long. The same options give the same
+/// samples; the sample rate sets only how finely the same piece is sampled (harmonics above 45 %
+/// of it are left out). Samples are interleaved, the same on every channel, and in [-1, 1].
 std::vector<float> MakeMusic(const MusicOptions& options);
 
 /// One pure tone of `frequency` Hz at `level` of full scale, the same on every channel.

@@ -5,7 +5,7 @@
 
 namespace sonvik {
 
-/// The text of a code that a table does not name.
+/// The text of a code that a storage class's table does not name.
 inline constexpr const char kUndefinedErrorText[] = "an undefined error occurred";
 
 /// The entry of `table` for `code`; kUndefinedErrorText for a code beyond the table or one whose
