@@ -14,7 +14,8 @@
  * value with no shared state: different objects may be used on different threads at the same
  * time, one object by one thread at a time. Create and Destroy may be called from any thread.
  *
- * The order of the virtual functions below is part of the module's binary interface.
+ * The order of the virtual functions below (the destructor first, then the getters and the two
+ * setters) is part of the module's binary interface.
  */
 #ifndef SONVIK_TIME_STAMP_H
 #define SONVIK_TIME_STAMP_H
@@ -26,6 +27,11 @@
 #endif
 
 class SONVIK_TIME_STAMP_EXPORT TimeStamp {
+ protected:
+  /* The first entry of the table of virtual functions. Protected: objects are freed through
+   * Destroy, never by delete. */
+  virtual ~TimeStamp();
+
  public:
   TimeStamp();
   /* The class has no data: copying copies nothing. */
@@ -53,9 +59,6 @@ class SONVIK_TIME_STAMP_EXPORT TimeStamp {
   /* Keeps the date and carries: 25 hours moves to the next day, 15 tenths adds a second. A stored
    * date that is not valid becomes 0001-01-01. */
   virtual void SetTime(int hour, int minute, int second, int tenths) = 0;
-
- protected:
-  virtual ~TimeStamp();
 };
 
 #endif /* SONVIK_TIME_STAMP_H */

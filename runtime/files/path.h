@@ -7,6 +7,7 @@ namespace sonvik {
 // Paths are narrow texts. Both "/" and "\" count as separators when a path is taken apart, so
 // that paths written in either form work; a path that is put together gets "/", unless the
 // directory it starts from already holds a "\", whose form it then keeps.
+// The functions only work on the texts (no file is looked at); any thread may call them.
 
 /// The characters after the last "." of `path` (which may lie in a directory part: a.b/c gives
 /// b/c); empty when there is no ".".

@@ -6,9 +6,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 
+#include "runtime/log_sinks/console.h"
 #include "runtime/log_sinks/remote_log_client.h"
 
 namespace sonvik {
@@ -17,8 +18,9 @@ namespace {
 
 constexpr size_t kDiscardChunk = 512;
 
-void* HandleAsPointer(ACE_HANDLE handle) {
-  return reinterpret_cast<void*>(static_cast<intptr_t>(handle));
+// A handle in the pointer form the console lines have always shown it in, as 0x1c.
+uintptr_t HandleAsPointer(ACE_HANDLE handle) {
+  return static_cast<uintptr_t>(handle);
 }
 
 }  // namespace
@@ -36,8 +38,7 @@ LogSender::LogSender(ACE_SOCK_Stream& stream, CBoundedQueue<CLogRecord>* queue, 
   reference_counting_policy().value(ACE_Event_Handler::Reference_Counting_Policy::ENABLED);
   add_reference();
   reactor(ACE_Reactor::instance());
-  std::printf("register handler%p\n", static_cast<void*>(this));
-  std::fflush(stdout);
+  PrintConsole("register handler%p\n", static_cast<void*>(this));
   registered_ = reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == 0;
 }
 
@@ -60,34 +61,30 @@ int LogSender::handle_input(ACE_HANDLE handle) {
       continue;
     }
     if (received == 0) {
-      std::printf("LogSender: Connection closed\n");
-      std::fflush(stdout);
-      return -1;
+      PrintConsole("LogSender: Connection closed\n");
+      return kRemoveHandler;
     }
     if (errno == EWOULDBLOCK || errno == EAGAIN) {
-      return 0;
+      return kKeepHandler;
     }
     if (errno == EINTR) {
       continue;
     }
-    std::printf("Problems in receiving data, result =  %d\n", static_cast<int>(received));
-    std::fflush(stdout);
-    return -1;
+    PrintConsole("Problems in receiving data, result =  %d\n", static_cast<int>(received));
+    return kRemoveHandler;
   }
 }
 
 int LogSender::handle_output(ACE_HANDLE handle) {
-  std::printf("LogSender: handle_output handle = %p\n", HandleAsPointer(handle));
-  std::fflush(stdout);
-  return 0;
+  PrintConsole("LogSender: handle_output handle = %#" PRIxPTR "\n", HandleAsPointer(handle));
+  return kKeepHandler;
 }
 
 int LogSender::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
   if (closed_.exchange(true)) {
-    return 0;
+    return kKeepHandler;
   }
-  std::printf("LogSender: handle_close handle = %p\n", HandleAsPointer(get_handle()));
-  std::fflush(stdout);
+  PrintConsole("LogSender: handle_close handle = %#" PRIxPTR "\n", HandleAsPointer(get_handle()));
   {
     // Waits for a send under way; afterwards the owner no longer reaches this sender.
     ACE_Guard<ACE_Thread_Mutex> ownerGuard(*ownerLock_);
@@ -102,7 +99,7 @@ int LogSender::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
   }
   // The owner's reference; the object goes with the last one.
   remove_reference();
-  return 0;
+  return kKeepHandler;
 }
 
 }  // namespace sonvik

@@ -4,14 +4,14 @@
 #include <ace/OS_NS_sys_socket.h>
 #include <ace/OS_NS_unistd.h>
 #include <ace/Reactor.h>
-#include <ace/SOCK_Connector.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <new>
 
+#include "runtime/log_sinks/console.h"
 #include "runtime/log_sinks/log_sender.h"
 #include "runtime/net/inet_address.h"
+#include "runtime/net/tcp_connect.h"
+#include "runtime/platform/allocation.h"
 #include "runtime/streams/binary_reader.h"
 #include "runtime/streams/binary_writer.h"
 
@@ -25,12 +25,6 @@ const ACE_Time_Value kConnectTimeout(2);
 // the destructor for ever.
 const ACE_Time_Value kClosePoll(0, 250000);
 constexpr int kClosePolls = 8;
-
-void PrintLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -64,20 +58,13 @@ CLogClient::CLogClient(const std::string& host, int port) : queue_(kQueueCapacit
   ACE_OS::socket_init(ACE_WSOCK_VERSION);
   const ACE_INET_Addr server = MakeInetAddress(static_cast<uint16_t>(port), host);
   ACE_SOCK_Stream stream;
-  int result = -1;
-  if (IsUnresolvedAddress(server)) {
-    // What an unknown name leaves: connecting would reach this machine instead.
-    errno = EHOSTUNREACH;
-  } else {
-    ACE_SOCK_Connector connector;
-    result = connector.connect(stream, ToIPv4Form(server), &kConnectTimeout);
-  }
-  if (result != 0) {
-    std::printf("Could not open server port %s:%d (errno = %d)\n", host.c_str(), port, errno);
-    std::fflush(stdout);
+  if (ConnectTcp(stream, server, &kConnectTimeout) != kTcpConnected) {
+    PrintConsole("Could not open server port %s:%d (errno = %d)\n", host.c_str(), port, errno);
     return;
   }
-  LogSender* sender = new (std::nothrow) LogSender(stream, &queue_, &sender_, &senderLock_);
+  // The sender owns itself from here on (handle_close lets it go); without memory for it the
+  // connection is closed again and the client stays unconnected.
+  LogSender* sender = NewOrNull<LogSender>(stream, &queue_, &sender_, &senderLock_);
   if (sender == nullptr) {
     stream.close();
     return;
@@ -113,7 +100,7 @@ CLogClient::~CLogClient() {
 void CLogClient::Send(const CLogRecord& record) {
   ACE_Guard<ACE_Thread_Mutex> guard(senderLock_);
   if (sender_ == nullptr) {
-    PrintLine(record.GetMessage());
+    PrintConsoleLine(record.GetMessage());
     return;
   }
   if (queue_.TryPut(record)) {

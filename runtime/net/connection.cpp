@@ -47,15 +47,15 @@ void CConnection::InitPeerInfo(bool lookUpHostName) {
 }
 
 int CConnection::handle_input(ACE_HANDLE) {
-  return 0;
+  return kKeepHandler;
 }
 
 int CConnection::handle_output(ACE_HANDLE) {
-  return 0;
+  return kKeepHandler;
 }
 
 int CConnection::handle_close(ACE_HANDLE, ACE_Reactor_Mask) {
-  return 0;
+  return kKeepHandler;
 }
 
 bool CConnection::IsConnected() {

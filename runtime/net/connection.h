@@ -74,6 +74,12 @@ class CConnection : public ACE_Event_Handler {
   const std::string& GetPeerHostName() const { return peerHostName_; }
   int GetPeerPort() const { return peerPort_; }
 
+ protected:
+  // What an event hook tells the reactor: keep the handler registered, or remove it (the reactor
+  // then calls handle_close). The reactor ignores what handle_close itself returns.
+  static constexpr int kKeepHandler = 0;
+  static constexpr int kRemoveHandler = -1;
+
  private:
   void InitPeerInfo(bool lookUpHostName);
 

@@ -1,13 +1,13 @@
 #include "runtime/net/socket_connector.h"
 
 #include <ace/OS_NS_string.h>
-#include <ace/SOCK_Connector.h>
 
 #include <cerrno>
 
 #include "runtime/log/log.h"
 #include "runtime/net/inet_address.h"
 #include "runtime/net/socks_errors.h"
+#include "runtime/net/tcp_connect.h"
 
 namespace sonvik {
 
@@ -65,7 +65,7 @@ int CSocketConnector::connect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& serv
       socksVersion_ != CSocksSettings::kNoProxy && !proxyHost_.empty() && proxyPort_ != 0;
   const int result =
       viaProxy ? ConnectViaSocks(stream, server, timeout) : ConnectDirect(stream, server, timeout);
-  if (result != 0) {
+  if (result != kConnected) {
     const int error = errno;
     const std::string address = GetHostAddressText(server);
     if (timeout == nullptr) {
@@ -88,31 +88,24 @@ int CSocketConnector::connect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& serv
 int CSocketConnector::ConnectNoSocks(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                                      const ACE_Time_Value* timeout) {
   LogInfo("CSocketConnector::ConnectNoSocks(): connector.connect(..) connection attempt...");
-  int result = -1;
-  if (IsUnresolvedAddress(address)) {
-    // The any-address would reach this machine; it only ever stands for a name that did not
-    // resolve.
-    errno = EHOSTUNREACH;
-  } else {
-    ACE_SOCK_Connector connector;
-    result = connector.connect(stream, ToIPv4Form(address), timeout, ACE_Addr::sap_any, 0, 0, 0, 0);
-  }
+  const bool connected = ConnectTcp(stream, address, timeout) == kTcpConnected;
+  // The log calls must not change what the caller reads from errno.
   const int error = errno;
-  if (result != 0) {
+  if (!connected) {
     LogError("CSocketConnector::ConnectNoSocks(): connector.connect(..) connection attempt failed");
     errno = error;
-    return -1;
+    return kFailed;
   }
   LogInfo(
       "CSocketConnector::ConnectNoSocks(): connector.connect(..) connection attempt successful");
   errno = error;
-  return 0;
+  return kConnected;
 }
 
 int CSocketConnector::ConnectDirect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                                     const ACE_Time_Value* timeout) {
   const int result = ConnectNoSocks(stream, address, timeout);
-  if (result != 0) {
+  if (result != kConnected) {
     Fail(kSocksErrorServerConnectFailed);
   }
   return result;
@@ -124,7 +117,7 @@ int CSocketConnector::ConnectViaSocks(ACE_SOCK_Stream& stream, const ACE_INET_Ad
   const ACE_INET_Addr proxy = MakeInetAddress(static_cast<uint16_t>(proxyPort_), proxyHost_);
   if (socksVersion_ != CSocksSettings::kSocks4 && socksVersion_ != CSocksSettings::kSocks5) {
     Fail(kSocksErrorVersionNotSupported);
-    return -1;
+    return kFailed;
   }
   // Unless the proxy is to resolve a name, the request carries the server's IPv4 address; one
   // that did not resolve (or has no IPv4 form) cannot be asked for.
@@ -134,17 +127,17 @@ int CSocketConnector::ConnectViaSocks(ACE_SOCK_Stream& stream, const ACE_INET_Ad
   if (!proxyResolves && (IsUnresolvedAddress(server) || !GetIPv4Address(server, ip))) {
     errno = EHOSTUNREACH;
     Fail(kSocksErrorInvalidServerAddress);
-    return -1;
+    return kFailed;
   }
   const int result = ConnectDirect(stream, proxy, timeout);
-  if (result != 0) {
+  if (result != kConnected) {
     Fail(kSocksErrorProxyConnectFailed);
     return result;
   }
   const bool connected = socksVersion_ == CSocksSettings::kSocks4
                              ? Socks4Exchange(stream, server, timeout)
                              : Socks5Exchange(stream, server, timeout);
-  return connected ? 0 : -1;
+  return connected ? kConnected : kFailed;
 }
 
 }  // namespace sonvik

@@ -17,20 +17,24 @@ namespace sonvik {
 /// user name and password authentication for SOCKS 5). Made for one connection attempt and used
 /// by one thread.
 ///
-/// On failure an operation returns -1 and keeps the text of the step that failed (the table in
+/// On failure an operation returns kFailed and keeps the text of the step that failed (the table in
 /// the source; `GetLastErrorText`). A failure after the connection to the proxy stood leaves the
 /// stream connected to the proxy: closing it is the caller's task. Log lines name hosts, ports and
 /// socket errors, never the password.
 class CSocketConnector {
  public:
+  // Results of the connecting operations.
+  static constexpr int kConnected = 0;
+  static constexpr int kFailed = -1;
+
   explicit CSocketConnector(const CSocksSettings& settings);
   /// As above, then `connect(stream, server, nullptr)`; see `GetLastErrorText` for the outcome.
   CSocketConnector(ACE_SOCK_Stream& stream, const ACE_INET_Addr& server,
                    const CSocksSettings& settings);
 
   /// Connects `stream` to `server` as the settings say. A time-out (null: none) bounds the TCP
-  /// connection and each wait of the SOCKS exchange. Returns 0, or -1 with the failed step's text
-  /// kept and an error line logged with errno.
+  /// connection and each wait of the SOCKS exchange. Returns kConnected, or kFailed with the
+  /// failed step's text kept and an error line logged with errno.
   ///
   /// `server` must carry the port even when its host did not resolve (see `MakeInetAddress`): an
   /// unresolved server is refused, unless SOCKS 5 sends a destination host name for the proxy to
@@ -41,7 +45,7 @@ class CSocketConnector {
   /// what an unresolved name leaves, is refused with errno EHOSTUNREACH.
   static int ConnectNoSocks(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                             const ACE_Time_Value* timeout);
-  /// `ConnectNoSocks`, keeping text 1 on failure.
+  /// `ConnectNoSocks`, keeping "failed connecting to fingerprint server" on failure.
   int ConnectDirect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                     const ACE_Time_Value* timeout);
   /// Connects to the proxy and runs the exchange of the configured SOCKS version.

@@ -1,7 +1,6 @@
 #include "runtime/platform/clock.h"
 
 #include <atomic>
-#include <cerrno>
 #include <ctime>
 
 namespace sonvik {
@@ -52,14 +51,6 @@ CalendarTime ReadLocalTime() {
 
 uint32_t GetTickCount() {
   return g_clock.load(std::memory_order_acquire)->getTickCount();
-}
-
-void SleepMilliseconds(uint32_t milliseconds) {
-  timespec remaining{
-      static_cast<time_t>(milliseconds / kMillisecondsPerSecond),
-      static_cast<long>(milliseconds % kMillisecondsPerSecond) * kNanosecondsPerMillisecond};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
 }
 
 void SetClockForTesting(const ClockSeam* seam) {

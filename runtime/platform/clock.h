@@ -27,9 +27,6 @@ CalendarTime ReadLocalTime();
 /// Milliseconds since an arbitrary start, wrapping at 2^32; never goes backwards between wraps.
 uint32_t GetTickCount();
 
-/// Suspends the calling thread for at least `milliseconds`.
-void SleepMilliseconds(uint32_t milliseconds);
-
 /// The clocks behind ReadLocalTime and GetTickCount. A test installs its own to fix the time.
 struct ClockSeam {
   CalendarTime (*readLocalTime)();

@@ -1,9 +1,8 @@
 #include "runtime/streams/socket_transfer.h"
 
+#include <ace/ACE.h>
+#include <ace/SOCK_Stream.h>
 #include <sys/socket.h>
-
-#include "ace/ACE.h"
-#include "ace/SOCK_Stream.h"
 
 namespace sonvik {
 

@@ -11,6 +11,11 @@ namespace {
 // Joinable threads, so that Join can wait for each of them and nothing is left behind.
 constexpr long kThreadFlags = THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED;
 constexpr long kDefaultPriority = 0;
+// A task that runs already starts no further threads.
+constexpr int kNotForced = 0;
+// What close and RequestStop always return, and what a thread body that threw ends with.
+constexpr int kSucceeded = 0;
+constexpr int kRunFailed = -1;
 
 }  // namespace
 
@@ -23,17 +28,18 @@ CBasicTask::CBasicTask(int threadCount)
 CBasicTask::~CBasicTask() {
   if (stopFlag_.value() != kRunning) {
     LogError("CBasicTask::~CBasicTask > destructor called while shutdown not completed");
-    Join();
+    // This class's own Join: the subclass's part is gone by now.
+    CBasicTask::Join();
   }
 }
 
 int CBasicTask::open(void* /*arguments*/) {
   stopFlag_ = kRunning;
-  return activate(kThreadFlags, threadCount_, 0, kDefaultPriority);
+  return activate(kThreadFlags, threadCount_, kNotForced, kDefaultPriority);
 }
 
 int CBasicTask::close(u_long /*flags*/) {
-  return 0;
+  return kSucceeded;
 }
 
 int CBasicTask::svc() {
@@ -42,7 +48,7 @@ int CBasicTask::svc() {
     return Run();
   } catch (...) {
     // Nothing may leave a thread body; the thread ends as a failed one.
-    return -1;
+    return kRunFailed;
   }
 }
 
@@ -50,7 +56,7 @@ int CBasicTask::RequestStop() {
   // A failed wait leaves errno set and the stop goes on all the same.
   started_.acquire();
   stopFlag_ = kStopRequested;
-  return 0;
+  return kSucceeded;
 }
 
 int CBasicTask::Join() {

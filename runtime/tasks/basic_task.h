@@ -15,14 +15,19 @@ namespace sonvik {
 /// The owner's thread calls open, then RequestStop, then Join, and must do all three before the
 /// task is destroyed; RequestStop returns only once a thread has started, so a stop can never
 /// overtake the start. The stop flag is the only state the threads share with the owner.
+///
+/// A subclass must stop and join its threads in its own destructor (RequestStop when a stop was
+/// not requested yet, then Join): by the time this base's destructor runs, the subclass's part of
+/// the object is gone, and a thread still inside Run calls into freed code ("pure virtual method
+/// called"). The base cannot do it for the subclass.
 class CBasicTask : public ACE_Task<ACE_MT_SYNCH> {
  public:
   /// `threadCount` threads run Run once the task is opened.
   explicit CBasicTask(int threadCount);
   /// A stop that was requested but not joined is logged as an error and then joined. That join
-  /// comes too late for threads still in a subclass's code, which is destroyed by then: a
-  /// subclass must have its threads stopped and joined before its own destructor ends, and a task
-  /// whose threads were never asked to stop must not be destroyed while they run.
+  /// comes too late for threads still in a subclass's code, which is destroyed by then (see the
+  /// class comment), and a task whose threads were never asked to stop must not be destroyed
+  /// while they run: nothing here stops them.
   ~CBasicTask() override;
 
   /// Clears the stop flag and starts the threads (joinable). Returns 0 on success, -1 when the

@@ -21,7 +21,7 @@ int BoundedVPrintf(char* buffer, size_t size, const char* format, va_list argume
   if (length < 0) {
     va_end(again);
     buffer[0] = '\0';
-    return -1;
+    return kBoundedPrintfCut;
   }
   const size_t needed = static_cast<size_t>(length);
   if (needed < size) {
@@ -37,10 +37,11 @@ int BoundedVPrintf(char* buffer, size_t size, const char* format, va_list argume
     heap.resize(needed + 1);
     whole = heap.data();
   }
-  std::vsnprintf(whole, needed + 1, format, again);
+  // The same text as the first pass, which already measured it.
+  (void)std::vsnprintf(whole, needed + 1, format, again);
   va_end(again);
   std::memcpy(buffer, whole, size);
-  return needed == size ? length : -1;
+  return needed == size ? length : kBoundedPrintfCut;
 }
 
 int BoundedPrintf(char* buffer, size_t size, const char* format, ...) {

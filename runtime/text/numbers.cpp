@@ -11,7 +11,8 @@ bool IsApproxEqual(double a, double b, double epsilon) {
 }
 
 int64_t RoundHalfUp(double x) {
-  return static_cast<int64_t>(x + 0.5);
+  // Truncation, not rounding to the nearest: -1.5 gives -1 and -1.7 gives -1, as callers expect.
+  return static_cast<int64_t>(std::trunc(x + 0.5));
 }
 
 std::string NumberToString(unsigned long value) {

@@ -5,6 +5,8 @@
 
 namespace sonvik {
 
+// Pure functions; any thread may call them.
+
 /// False only when |a - b| > epsilon; true otherwise, so also when a or b is not a number.
 bool IsApproxEqual(double a, double b, double epsilon);
 

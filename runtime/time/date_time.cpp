@@ -175,7 +175,8 @@ std::string CDateTime::DateToString() const {
 void CDateTime::Parse(const std::string& text) {
   const size_t blank = text.find(' ');
   time_.Parse(blank == std::string::npos ? text : text.substr(blank + 1));
-  std::sscanf(text.c_str(), "%d-%d-%d", &year_, &month_, &day_);
+  // How many fields matched does not matter: the others keep their values.
+  (void)std::sscanf(text.c_str(), "%d-%d-%d", &year_, &month_, &day_);
 }
 
 void CDateTime::Serialize(CBinaryWriter& writer) const {

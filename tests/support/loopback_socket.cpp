@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -173,15 +174,21 @@ bool PeerClosedWithoutData(int fd, std::chrono::milliseconds timeout) {
 
 void AbortConnection(UniqueFd& fd) {
   const linger abortive{1, 0};
-  ::setsockopt(fd.Get(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+  if (::setsockopt(fd.Get(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive) != 0) {
+    ThrowSystemError("setsockopt");
+  }
   fd.Reset();
+}
+
+void UseDefaultSigpipe() {
+  if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) ThrowSystemError("signal");
 }
 
 std::string ToHex(std::span<const uint8_t> bytes) {
   std::string text;
   for (const uint8_t byte : bytes) {
     char digits[4];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
+    (void)std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
     if (!text.empty()) {
       text += ' ';
     }

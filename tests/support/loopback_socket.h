@@ -79,6 +79,10 @@ bool PeerClosedWithoutData(int fd, std::chrono::milliseconds timeout = 5000ms);
 /// Closes with a reset instead of an orderly shutdown, as a crashed peer would.
 void AbortConnection(UniqueFd& fd);
 
+/// Puts the default disposition of SIGPIPE in place, which ends the process: a send that raises
+/// the signal then ends the test program instead of passing unnoticed.
+void UseDefaultSigpipe();
+
 /// Bytes as text, for readable failure messages: "b2 fa b1 fa".
 std::string ToHex(std::span<const uint8_t> bytes);
 

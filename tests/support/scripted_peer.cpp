@@ -13,8 +13,8 @@ constexpr std::chrono::milliseconds kStepWait = 3000ms;
 
 ScriptedPeer::ScriptedPeer(std::vector<ScriptStep> script, Ending ending,
                            std::vector<uint8_t> trailer)
-    : thread_([this, script = std::move(script), ending, trailer = std::move(trailer)]() mutable {
-        Run(std::move(script), ending, std::move(trailer));
+    : thread_([this, script = std::move(script), ending, trailer = std::move(trailer)] {
+        Run(script, ending, trailer);
       }) {}
 
 ScriptedPeer::~ScriptedPeer() {
@@ -27,15 +27,11 @@ void ScriptedPeer::Finish() {
   }
 }
 
-void ScriptedPeer::Run(std::vector<ScriptStep> script, Ending ending,
-                       std::vector<uint8_t> trailer) {
+void ScriptedPeer::Run(const std::vector<ScriptStep>& script, Ending ending,
+                       const std::vector<uint8_t>& trailer) {
   UniqueFd connection = listener_.Accept(kAcceptWait);
   if (!connection.IsValid()) {
     return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    connected_ = true;
   }
   for (const ScriptStep& step : script) {
     std::vector<uint8_t> got = ReceiveBytes(connection.Get(), step.expect.size(), kStepWait);
@@ -60,11 +56,6 @@ void ScriptedPeer::Run(std::vector<ScriptStep> script, Ending ending,
   std::vector<uint8_t> rest = ReceiveUntilClosed(connection.Get(), kStepWait);
   std::lock_guard<std::mutex> lock(mutex_);
   afterScript_ = std::move(rest);
-}
-
-bool ScriptedPeer::WasConnected() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return connected_;
 }
 
 std::vector<std::vector<uint8_t>> ScriptedPeer::Received() const {

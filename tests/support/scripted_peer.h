@@ -43,17 +43,16 @@ class ScriptedPeer {
 
   /// Joins the peer's thread; then the getters below are final.
   void Finish();
-  bool WasConnected() const;
   /// The bytes received for each step, in order, and whatever the client sent after the script.
   std::vector<std::vector<uint8_t>> Received() const;
   std::vector<uint8_t> ReceivedAfterScript() const;
 
  private:
-  void Run(std::vector<ScriptStep> script, Ending ending, std::vector<uint8_t> trailer);
+  void Run(const std::vector<ScriptStep>& script, Ending ending,
+           const std::vector<uint8_t>& trailer);
 
   LoopbackListener listener_;
   mutable std::mutex mutex_;
-  bool connected_ = false;
   std::vector<std::vector<uint8_t>> received_;
   std::vector<uint8_t> afterScript_;
   std::thread thread_;

@@ -58,6 +58,7 @@ bool SocksProxyProcess::Start(const std::string& user, const std::string& passwo
     arguments.insert(arguments.end(), {"-u", user, "-P", password});
   }
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
   }

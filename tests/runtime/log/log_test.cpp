@@ -227,6 +227,7 @@ TEST_F(LogTest, ThreadsLoggingAtOnceLoseNoMessage) {
   int count = 0;
   SetLogSink(std::make_unique<CountingSink>(&count));
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < kMessages; ++i) {

@@ -1,9 +1,7 @@
 // Runs this test program again as a child whose logging is set up by the KVX_LOG_ variables
 // alone, and checks where its lines went.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -29,17 +27,9 @@ TEST(ConfiguredProgram, DISABLED_LogsAsItsEnvironmentSays) {
   LogMandatory("bye");
 }
 
-std::string ThisProgram() {
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
-}
-
 test::ProgramResult RunConfiguredChild(const std::vector<std::string>& environment) {
-  return test::RunProgram(
-      {ThisProgram(), "--gtest_filter=ConfiguredProgram.DISABLED_LogsAsItsEnvironmentSays",
-       "--gtest_also_run_disabled_tests"},
-      "", environment);
+  return test::RunDisabledTestInChild("ConfiguredProgram.DISABLED_LogsAsItsEnvironmentSays",
+                                      environment);
 }
 
 // The lines of the child's standard output that match `pattern` from their start, which leaves

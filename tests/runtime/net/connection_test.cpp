@@ -110,7 +110,7 @@ TEST(ConnectionTest, SilentPeerTimesOut) {
 }
 
 TEST(ConnectionTest, PeerThatResetsGivesAStatusNotASignal) {
-  std::signal(SIGPIPE, SIG_DFL);
+  test::UseDefaultSigpipe();
   AceLoopbackPair pair;
   CConnection connection(pair.stream, false);
   test::AbortConnection(pair.peer);

@@ -407,7 +407,8 @@ TEST(SocketConnectorTest, ConnectionTimeOutIsLoggedAsCommunicationTimeout) {
     address.sin_family = AF_INET;
     address.sin_port = htons(silent.Port());
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // Non-blocking: the attempt is under way (EINPROGRESS) and takes its place in the queue.
+    (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     queued.push_back(std::move(fd));
   }
   std::this_thread::sleep_for(100ms);

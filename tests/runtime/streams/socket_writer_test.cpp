@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -143,7 +142,7 @@ std::vector<FieldCase> FieldCases() {
 class SocketStreamsTest : public ::testing::TestWithParam<FieldCase> {
  protected:
   // A missing MSG_NOSIGNAL must end the test program, not pass unnoticed.
-  void SetUp() override { std::signal(SIGPIPE, SIG_DFL); }
+  void SetUp() override { test::UseDefaultSigpipe(); }
 };
 
 TEST_P(SocketStreamsTest, FieldsTravelAsTheirBytesAndReadBack) {
@@ -222,7 +221,7 @@ TEST(SocketWriterTest, BufferGrowsByTheFieldPlusReserveAndIsKept) {
 }
 
 TEST(SocketWriterTest, PeerThatResetsGivesSocketErrorNotASignal) {
-  std::signal(SIGPIPE, SIG_DFL);
+  test::UseDefaultSigpipe();
   AceLoopbackPair pair;
   test::AbortConnection(pair.peer);
   CSocketWriter writer(&pair.stream);

@@ -105,6 +105,7 @@ TEST(BoundedQueue, ManyProducersAndConsumersLoseAndRepeatNothing) {
   std::vector<std::atomic<int>> seen(kProducers * kPerProducer);
 
   std::vector<std::thread> consumers;
+  consumers.reserve(kConsumers);
   for (int c = 0; c < kConsumers; ++c) {
     consumers.emplace_back([&, c] {
       for (int n = 0;; ++n) {
@@ -121,6 +122,7 @@ TEST(BoundedQueue, ManyProducersAndConsumersLoseAndRepeatNothing) {
     });
   }
   std::vector<std::thread> producers;
+  producers.reserve(kProducers);
   for (int p = 0; p < kProducers; ++p) {
     producers.emplace_back([&, p] {
       for (int i = 0; i < kPerProducer; ++i) {

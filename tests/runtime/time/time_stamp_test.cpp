@@ -7,23 +7,13 @@
 #include "runtime/platform/allocation.h"
 #include "runtime/time/date_time.h"
 #include "runtime/time/time_stamp_imp.h"
+#include "tests/support/time_stamp_fields.h"
 
 namespace sonvik {
 namespace {
 
-struct Stamp {
-  int year, month, day, hour, minute, second, tenths;
-};
-
-void ExpectStamp(const TimeStamp& stamp, const Stamp& expected) {
-  EXPECT_EQ(stamp.GetYear(), expected.year);
-  EXPECT_EQ(stamp.GetMonth(), expected.month);
-  EXPECT_EQ(stamp.GetDay(), expected.day);
-  EXPECT_EQ(stamp.GetHour(), expected.hour);
-  EXPECT_EQ(stamp.GetMinute(), expected.minute);
-  EXPECT_EQ(stamp.GetSecond(), expected.second);
-  EXPECT_EQ(stamp.GetTenths(), expected.tenths);
-}
+using test::ExpectStamp;
+using Stamp = test::StampFields;
 
 // Owns a stamp made by TimeStamp::Create for the length of one test.
 struct CreatedStamp {

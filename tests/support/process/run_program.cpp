@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,7 +23,7 @@ class TemporaryFile {
     if (descriptor >= 0) close(descriptor);
     path_ = name;
   }
-  ~TemporaryFile() { std::remove(path_.c_str()); }
+  ~TemporaryFile() { (void)std::remove(path_.c_str()); }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
@@ -33,7 +34,7 @@ class TemporaryFile {
       char piece[65536];
       for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
         text.append(piece, got);
-      std::fclose(file);
+      (void)std::fclose(file);
     }
     return text;
   }
@@ -44,6 +45,7 @@ class TemporaryFile {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -56,8 +58,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   // Files rather than pipes: the program may write any amount to either stream without a reader.
   TemporaryFile in, out, err;
   if (FILE* file = std::fopen(in.Path().c_str(), "wb")) {
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
+    // A short write shows in what the program reads, which is what the test looks at.
+    (void)std::fwrite(input.data(), 1, input.size(), file);
+    (void)std::fclose(file);
   }
 
   posix_spawn_file_actions_t actions;
@@ -84,6 +87,19 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
   result.out = out.Read();
   result.err = err.Read();
   return result;
+}
+
+std::string CurrentProgramPath() {
+  char path[PATH_MAX] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+ProgramResult RunDisabledTestInChild(const std::string& name,
+                                     const std::vector<std::string>& environment) {
+  return RunProgram(
+      {CurrentProgramPath(), "--gtest_filter=" + name, "--gtest_also_run_disabled_tests"}, "",
+      environment);
 }
 
 }  // namespace sonvik::test

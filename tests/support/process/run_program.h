@@ -17,4 +17,13 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& environment = {});
 
+/// The path of the program this process runs, for a test that runs its own program again as a
+/// child with a `--gtest_filter` of its own; empty when it cannot be read.
+std::string CurrentProgramPath();
+
+/// Runs the disabled test `name` ("Suite.DISABLED_Case") of this program in a child process, with
+/// `environment` added, and returns what the child left.
+ProgramResult RunDisabledTestInChild(const std::string& name,
+                                     const std::vector<std::string>& environment = {});
+
 }  // namespace sonvik::test

@@ -1,7 +1,5 @@
 #include "runtime/log_sinks/remote_log_client.h"
 
-#include <ace/Reactor.h>
-#include <ace/Thread.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,30 +14,14 @@
 
 #include "runtime/streams/memory_reader.h"
 #include "tests/support/loopback_socket.h"
+#include "tests/support/process_reactor_loop.h"
+#include "tests/support/wait_until.h"
 
 namespace sonvik {
 namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-
-// Runs the process-wide reactor's event loop on a thread of its own while it lives.
-class ReactorLoop {
- public:
-  ReactorLoop()
-      : thread_([] {
-          ACE_Reactor::instance()->owner(ACE_Thread::self());
-          ACE_Reactor::instance()->run_reactor_event_loop();
-        }) {}
-  ~ReactorLoop() {
-    ACE_Reactor::instance()->end_reactor_event_loop();
-    thread_.join();
-    ACE_Reactor::instance()->reset_reactor_event_loop();
-  }
-
- private:
-  std::thread thread_;
-};
 
 // A record as the test reads it off the wire, decoded here without the library's streams.
 struct WireRecord {
@@ -104,15 +86,6 @@ class WireDecoder {
   const Bytes& bytes_;
   size_t at_ = 0;
 };
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 bool Holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -197,7 +170,7 @@ TEST(LogClientTest, EachSendPutsOneRecordOnTheWire) {
 }
 
 TEST(LogClientTest, ServerClosingEndsTheConnectionAndMessagesGoToStdout) {
-  ReactorLoop loop;
+  test::ProcessReactorLoop loop;
   test::LoopbackListener server;
   testing::internal::CaptureStdout();
   {
@@ -206,7 +179,7 @@ TEST(LogClientTest, ServerClosingEndsTheConnectionAndMessagesGoToStdout) {
     ASSERT_TRUE(client.IsConnected());
     test::SendAll(connection.Get(), std::string("ignored by the client"));
     connection.Reset();
-    EXPECT_TRUE(WaitUntil([&] { return !client.IsConnected(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return !client.IsConnected(); }));
     client.Send(CLogRecord("svc", "<address>", "[W] after the server went", 4));
   }
   const std::string output = testing::internal::GetCapturedStdout();
@@ -220,7 +193,7 @@ TEST(LogClientTest, ServerClosingEndsTheConnectionAndMessagesGoToStdout) {
 TEST(LogClientTest, DestructorReturnsWithAndWithoutEventLoop) {
   for (const bool withLoop : {false, true}) {
     SCOPED_TRACE(withLoop ? "with a running loop" : "without a loop");
-    std::optional<ReactorLoop> loop;
+    std::optional<test::ProcessReactorLoop> loop;
     if (withLoop) loop.emplace();
     test::LoopbackListener server;
     testing::internal::CaptureStdout();
@@ -238,7 +211,7 @@ TEST(LogClientTest, DestructorReturnsWithAndWithoutEventLoop) {
 TEST(LogClientTest, ServerGoingAwayWhileThreadsLogIsClean) {
   constexpr int kThreads = 4;
   constexpr int kRecordsEach = 300;
-  ReactorLoop loop;
+  test::ProcessReactorLoop loop;
   test::LoopbackListener server;
   testing::internal::CaptureStdout();
   auto client = std::make_unique<CLogClient>("127.0.0.1", server.Port());
@@ -247,6 +220,7 @@ TEST(LogClientTest, ServerGoingAwayWhileThreadsLogIsClean) {
 
   std::atomic<int> sent{0};
   std::vector<std::thread> loggers;
+  loggers.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     loggers.emplace_back([&, t] {
       for (int i = 0; i < kRecordsEach; ++i) {
@@ -261,7 +235,7 @@ TEST(LogClientTest, ServerGoingAwayWhileThreadsLogIsClean) {
   test::ReceiveBytes(connection.Get(), 2000, 2000ms);
   test::AbortConnection(connection);
   for (std::thread& logger : loggers) logger.join();
-  EXPECT_TRUE(WaitUntil([&] { return !client->IsConnected(); }));
+  EXPECT_TRUE(test::WaitUntil([&] { return !client->IsConnected(); }));
   client.reset();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(sent.load(), kThreads * kRecordsEach);
