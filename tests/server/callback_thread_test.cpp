@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "server/server_callback_thread.h"
-#include "tests/server/recording_callback.h"
+#include "tests/support/server/recording_callback.h"
 
 namespace sonvik {
 namespace {

@@ -14,9 +14,9 @@
 #include "server/fingerprint_server_proxy.h"
 #include "server/session_params.h"
 #include "storage/blocks/fingerprint_block.h"
-#include "tests/server/identification_peer.h"
-#include "tests/server/reactor_thread.h"
-#include "tests/server/recording_callback.h"
+#include "tests/support/server/identification_peer.h"
+#include "tests/support/server/reactor_thread.h"
+#include "tests/support/server/recording_callback.h"
 
 namespace sonvik::test {
 

@@ -15,8 +15,8 @@
 #include "storage/files/file_open_failed_listener.h"
 #include "storage/files/file_progress_listener.h"
 #include "storage/files/fingerprint_file_header.h"
-#include "tests/storage/files/fp_file_reader.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/storage/fp_file_reader.h"
 
 namespace sonvik {
 namespace {
@@ -288,7 +288,7 @@ class FileSizeLimit {
   }
   ~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousSignal_);
+    EXPECT_NE(std::signal(SIGXFSZ, previousSignal_), SIG_ERR);
   }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;

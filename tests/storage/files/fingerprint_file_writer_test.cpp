@@ -8,8 +8,8 @@
 
 #include "sonvik/time_stamp.h"
 #include "storage/files/fingerprint_file_writer_factory.h"
-#include "tests/storage/files/fp_file_reader.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/storage/fp_file_reader.h"
 
 namespace sonvik {
 namespace {

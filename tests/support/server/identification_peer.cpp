@@ -1,4 +1,4 @@
-#include "tests/server/identification_peer.h"
+#include "tests/support/server/identification_peer.h"
 
 #include <cstring>
 

@@ -1,11 +1,10 @@
-#include "tests/storage/files/fp_file_reader.h"
+#include "tests/support/storage/fp_file_reader.h"
 
 #include <cstring>
-#include <map>
-#include <utility>
+#include <span>
 
-#include "fingerprint/coding/default_fingerprint_code_table.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/storage/coded_words.h"
 
 namespace sonvik::test {
 namespace {
@@ -36,77 +35,6 @@ class ByteCursor {
  private:
   const std::string& bytes_;
   size_t position_ = 0;
-};
-
-// Bit p of the stream is bit p mod 8 of byte p / 8: little-endian words filled from bit 0.
-class BitCursor {
- public:
-  BitCursor(const std::string& bytes, size_t start) : bytes_(&bytes), start_(start) {}
-  int64_t Remaining() const {
-    return static_cast<int64_t>(bytes_->size() - start_) * 8 - position_;
-  }
-  int64_t Position() const { return position_; }
-  uint32_t Bit(int64_t p) const {
-    const auto byte = static_cast<uint8_t>((*bytes_)[start_ + static_cast<size_t>(p / 8)]);
-    return (byte >> (p % 8)) & 1u;
-  }
-  bool Take(int count, uint32_t& value) {
-    if (Remaining() < count) return false;
-    value = 0;
-    for (int i = 0; i < count; ++i) value |= Bit(position_ + i) << i;
-    position_ += count;
-    return true;
-  }
-
- private:
-  const std::string* bytes_;
-  size_t start_;
-  int64_t position_ = 0;
-};
-
-// The code table as (length, code) -> byte value.
-const std::map<std::pair<int, uint32_t>, uint8_t>& Codes() {
-  static const std::map<std::pair<int, uint32_t>, uint8_t> codes = [] {
-    std::map<std::pair<int, uint32_t>, uint8_t> map;
-    const uint32_t* table = GetFingerprintCodeTable()->GetTable();
-    for (int b = 0; b < 256; ++b) {
-      map[{static_cast<int>(table[257 + b]), table[1 + b]}] = static_cast<uint8_t>(b);
-    }
-    return map;
-  }();
-  return codes;
-}
-
-// One coder of the stream: the first word raw, then XORs of four coded bytes.
-struct Coder {
-  bool first = true;
-  uint32_t previous = 0;
-
-  bool Next(BitCursor& bits, uint32_t& word) {
-    if (first) {
-      if (!bits.Take(32, word)) return false;
-      first = false;
-    } else {
-      uint32_t change = 0;
-      for (int k = 0; k < 4; ++k) {
-        uint32_t code = 0;
-        int length = 0;
-        for (;;) {
-          uint32_t bit = 0;
-          if (length == 16 || !bits.Take(1, bit)) return false;
-          code |= bit << length++;
-          const auto found = Codes().find({length, code});
-          if (found != Codes().end()) {
-            change |= static_cast<uint32_t>(found->second) << (8 * k);
-            break;
-          }
-        }
-      }
-      word = change ^ previous;
-    }
-    previous = word;
-    return true;
-  }
 };
 
 FpFile Fail(FpFile file, const char* error) {
@@ -154,14 +82,16 @@ FpFile ParseFpFile(const std::string& bytes) {
   }
   file.headerBytes = in.Position();
 
-  BitCursor bits(bytes, file.headerBytes);
+  BitCursor bits(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())
+                     .subspan(file.headerBytes));
   if (bits.Remaining() % 32 != 0) return Fail(file, "stream is not whole words");
-  Coder a;
-  Coder b;
+  // Words 0-255 and the extra value of every block form one coded run, words 256-511 another.
+  CodedWordReader a;
+  CodedWordReader b;
   for (;;) {
     BitCursor attempt = bits;
-    Coder attemptA = a;
-    Coder attemptB = b;
+    CodedWordReader attemptA = a;
+    CodedWordReader attemptB = b;
     FpBlock block;
     bool whole = true;
     for (int i = 0; i < 256 && whole; ++i) whole = attemptA.Next(attempt, block.words[i]);
