@@ -1,6 +1,7 @@
 // sonvik-host: fingerprints one audio file through the Sonvik module and prints the XML result.
 // A small example of a host: it knows the module only through include/sonvik and dlopen.
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,15 +53,35 @@ struct Options {
   std::string file;
 };
 
+// Writes `text` to standard error; nothing more can be done when that fails.
+void Complain(const std::string& text) {
+  (void)std::fputs(text.c_str(), stderr);
+}
+
+int Fail(const std::string& message) {
+  Complain("sonvik-host: " + message + "\n");
+  return kExitFailure;
+}
+
+int UsageError(const std::string& message) {
+  Complain("sonvik-host: " + message + "\n" + kUsageLine);
+  return kExitUsage;
+}
+
+// "subject: what", the form of every message about the audio.
+std::string About(const std::string& subject, const std::string& what) {
+  return subject + ": " + what;
+}
+
 // Parses the command line; returns -1 to go on, else the exit status.
 int ParseOptions(int argc, char** argv, Options& options) {
   bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--help") == 0) {
-      std::fputs(kUsageLine, stdout);
-      std::fputs(kUsage, stdout);
-      return kExitOk;
+      const bool written = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsage, stdout) >= 0 &&
+                           std::fflush(stdout) == 0;
+      return written ? kExitOk : kExitFailure;
     } else if (std::strcmp(argument, "--fingerprint") == 0) {
       options.fingerprint = true;
     } else if (std::strcmp(argument, "--chroma") == 0) {
@@ -71,20 +92,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.file = argument;
       haveFile = true;
     } else {
-      std::fprintf(stderr, "sonvik-host: unexpected argument '%s'\n%s", argument, kUsageLine);
-      return kExitUsage;
+      return UsageError("unexpected argument '" + std::string(argument) + "'");
     }
   }
-  if (!haveFile) {
-    std::fprintf(stderr, "sonvik-host: no FILE given\n%s", kUsageLine);
-    return kExitUsage;
-  }
+  if (!haveFile) return UsageError("no FILE given");
   return -1;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "sonvik-host: %s\n", message.c_str());
-  return kExitFailure;
 }
 
 bool IsAcceptedRate(uint32_t rate) {
@@ -96,18 +108,21 @@ bool IsAcceptedRate(uint32_t rate) {
 
 std::string FormatRefused(const std::string& name, const PcmReader& reader) {
   if (reader.Channels() < 1 || reader.Channels() > 2) {
-    return name + ": " + std::to_string(reader.Channels()) +
-           " channels are not supported; accepted: 1 or 2 channels";
+    return About(name, std::to_string(reader.Channels()) +
+                           " channels are not supported; accepted: 1 or 2 channels");
   }
-  return name + ": a sample rate of " + std::to_string(reader.SampleRate()) +
-         " Hz is not supported; accepted: " + kAcceptedRateText;
+  return About(name, "a sample rate of " + std::to_string(reader.SampleRate()) +
+                         " Hz is not supported; accepted: " + kAcceptedRateText);
 }
 
 std::string TooShort(const std::string& name, uint64_t frames, uint32_t rate) {
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / rate);
-  return name + ": " + seconds +
-         " seconds of audio are too short for a result; accepted: " + kShortestAudioText;
+  char* end = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(frames) / rate,
+                            std::chars_format::fixed, 2)
+                  .ptr;
+  return About(name,
+               std::string(seconds, end) +
+                   " seconds of audio are too short for a result; accepted: " + kShortestAudioText);
 }
 
 std::string ModuleFailed(const char* call, const SiggenStatus& status) {
@@ -119,10 +134,11 @@ std::string ModuleFailed(const char* call, const SiggenStatus& status) {
 class Session {
  public:
   explicit Session(const ModuleLibrary& module) : module_(module) {}
+  // The session goes first: it refers to the work order until it is destroyed.
   ~Session() {
     SiggenStatus status;
-    if (order_ != nullptr) module_.Workorders().Destroy(order_);
     if (handle_ != nullptr) module_.Siggen().Destroy(&handle_, &status);
+    if (order_ != nullptr) module_.Workorders().Destroy(order_);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -171,7 +187,7 @@ int Run(const Options& options) {
   uint64_t frames = 0;
   for (;;) {
     const int64_t got = reader->Read(kFramesPerWrite, pcm, error);
-    if (got < 0) return Fail(name + ": " + error);
+    if (got < 0) return Fail(About(name, error));
     if (got == 0) break;
     frames += static_cast<uint64_t>(got);
     const uint32_t code =

@@ -136,12 +136,12 @@ float CChromaExtractor::ScoreSegment(const NEWMAT::Matrix& segment) {
 }
 
 NEWMAT::Matrix CChromaExtractor::NormalizeMatrix(const NEWMAT::Matrix& m, int32_t mode) {
-  NEWMAT::Matrix result = m;
   if (mode != kNormalizeColumns && mode != kNormalizeRows) {
-    return result;
+    return m;
   }
   const int rows = m.Nrows();
   const int cols = m.Ncols();
+  NEWMAT::Matrix result(rows, cols);
   const double* in = m.Store();
   double* out = result.Store();
   // Mode 1 runs down each column, mode 2 along each row.
@@ -157,10 +157,10 @@ NEWMAT::Matrix CChromaExtractor::NormalizeMatrix(const NEWMAT::Matrix& m, int32_
       sum += in[start + e * elementStep];
     }
     const auto total = static_cast<float>(sum);
-    if (total > kSmallestSum) {
-      for (int e = 0; e < length; ++e) {
-        out[start + e * elementStep] = in[start + e * elementStep] / total;
-      }
+    const bool divide = total > kSmallestSum;
+    for (int e = 0; e < length; ++e) {
+      const double value = in[start + e * elementStep];
+      out[start + e * elementStep] = divide ? value / total : value;
     }
   }
   return result;

@@ -10,6 +10,7 @@ namespace sonvik {
 ///
 /// Owned by the host through the workorder functions; the session it is attached to only refers
 /// to it, so the host keeps it alive until that session's result is built or the session is gone.
+/// Used by one thread at a time, like the session it is attached to.
 class Workorder {
  public:
   static constexpr int kTextCount = 4;

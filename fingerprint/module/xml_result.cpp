@@ -13,6 +13,8 @@ constexpr std::string_view kChromaAlgorithm = "Chroma";
 constexpr std::string_view kFingerprintBuild = "1.1.4";
 constexpr std::string_view kChromaBuild = "1.1.3";
 constexpr double kMillisecondsPerSecond = 1000.0;
+// U+FFFD in UTF-8, written for each byte of the work-order id that cannot stand in the document.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // One FINGERPRINT element's own values; the rest is common to both elements.
 struct Element {
@@ -38,10 +40,47 @@ void AppendNumberLine(std::string& text, std::string_view name, std::string_view
   text.append("</").append(name).append(">\n");
 }
 
-// XML character data: markup characters as entity references, every other byte as it is.
+// The length of the well-formed UTF-8 sequence at the start of `text` when it encodes a character
+// that XML 1.0 allows, else 0. Controls but tab, line feed and carriage return, surrogates,
+// overlong forms and the non-characters U+FFFE and U+FFFF are not allowed.
+size_t XmlCharacterLength(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const auto continues = [&](size_t i, uint8_t low = 0x80, uint8_t high = 0xBF) {
+    return i < text.size() && byte(i) >= low && byte(i) <= high;
+  };
+  const uint8_t lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
+    const uint8_t high = lead == 0xED ? 0x9F : 0xBF;
+    if (!continues(1, low, high) || !continues(2)) return 0;
+    const bool nonCharacter = lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE;
+    return nonCharacter ? 0 : 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+    const uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(1, low, high) && continues(2) && continues(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// XML character data, so that any text of the host leaves the document well-formed: markup
+// characters become entity references and a carriage return a character reference (a parser
+// would read a raw one as a line feed). A byte that cannot stand in the document, a control or
+// one that is not part of a character in UTF-8, becomes U+FFFD, the replacement character.
+// Every other byte is written as it is, so a parser reads back any text of UTF-8 without such
+// controls exactly as it was set.
 void AppendCharacterData(std::string& text, std::string_view data) {
-  for (const char c : data) {
-    switch (c) {
+  while (!data.empty()) {
+    const size_t length = XmlCharacterLength(data);
+    if (length == 0) {
+      text.append(kReplacementCharacter);
+      data.remove_prefix(1);
+      continue;
+    }
+    switch (data[0]) {
       case '&':
         text.append("&amp;");
         break;
@@ -51,9 +90,13 @@ void AppendCharacterData(std::string& text, std::string_view data) {
       case '>':
         text.append("&gt;");
         break;
+      case '\r':
+        text.append("&#13;");
+        break;
       default:
-        text.push_back(c);
+        text.append(data.substr(0, length));
     }
+    data.remove_prefix(length);
   }
 }
 

@@ -31,8 +31,11 @@ struct XmlResultContent {
 /// Writes the result document rooted at FINGERPRINTS into `document`: one FINGERPRINT element for
 /// each output that `content` asks for, the fingerprint's first, each with its data in Base64.
 /// The text is the same under any global locale, has no declaration and no indentation, and every
-/// line ends with a single line feed. '&', '<' and '>' of the work-order id become entity
-/// references; its other bytes are written as they are.
+/// line ends with a single line feed. Whatever the work-order id holds, the document stays
+/// well-formed: its '&', '<' and '>' become entity references and a carriage return "&#13;", and
+/// each byte that cannot stand in XML 1.0 text of UTF-8 (a control but tab and line feed, a byte
+/// that is not part of a well-formed UTF-8 character, U+FFFE, U+FFFF) becomes U+FFFD. Its other
+/// bytes are written as they are.
 /// Returns false, with `document` empty, when an output that is asked for has no data (a null
 /// pointer or length 0) or memory runs out. Throws nothing; any thread may call it.
 bool WriteXmlResult(const XmlResultContent& content, std::string& document) noexcept;

@@ -194,7 +194,11 @@ typedef struct WorkorderInterface {
   int32_t (*Destroy)(Workorder* order);
 
   /** Replaces each text whose argument is neither null nor empty by a copy of it; a null or empty
-   *  argument leaves that text as it was. The arguments are read only during the call. */
+   *  argument leaves that text as it was. The arguments are read only during the call.
+   *  The result carries text 2 as XML text in UTF-8: a parser reads it back as it was set, but for
+   *  each byte that cannot stand there (of a control character other than tab, line feed and
+   *  carriage return, of U+FFFE or U+FFFF, or not part of a UTF-8 character), which reads as
+   *  U+FFFD. */
   int32_t (*Set)(Workorder* order, const char* text0, const char* text1, const char* text2,
                  const char* text3);
 

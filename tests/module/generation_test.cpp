@@ -151,6 +151,7 @@ TEST_F(GenerationTest, SessionsOnEightThreadsGiveTheSingleThreadedResults) {
 
   std::vector<std::vector<std::string>> got(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       for (int round = 0; round < kRounds; ++round) {

@@ -1,6 +1,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/module/audio_cases.h"
 #include "tests/module/module_fixture.h"
@@ -19,10 +20,18 @@ using ResultDocumentTest = ModuleTest;
 
 TEST_F(ResultDocumentTest, PassesAnXmlParserAndCarriesTheIdAsText) {
   const std::vector<uint8_t> pcm = MusicPcm(44100, 16, 2, 3.0);
-  for (const char* id : {"order-17", "<b>&amp;</b> \"x\" 'y' ]]> &lt;", "a & b < c > d"}) {
-    SCOPED_TRACE(id);
+  // What the parser reads back: the id itself, but U+FFFD for each byte that cannot stand in XML.
+  const std::string r = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> ids[] = {
+      {"order-17", "order-17"},
+      {"<b>&amp;</b> \"x\" 'y' ]]> &lt;", "<b>&amp;</b> \"x\" 'y' ]]> &lt;"},
+      {"a & b < c > d", "a & b < c > d"},
+      {"tab\tcr\r\xC3\xA9", "tab\tcr\r\xC3\xA9"},
+      {"bell\x07 caf\xE9", "bell" + r + " caf" + r}};
+  for (const auto& [id, readBack] : ids) {
+    SCOPED_TRACE(testing::PrintToString(id));
     SiggenRequest request;
-    request.id = id;
+    request.id = id.c_str();
     const SiggenReply reply = RunSiggen(*module_, request, pcm);
     ASSERT_EQ(reply.result, SiggenOk);
     const ProgramResult parsed = RunProgram({"xmllint", "--noout", "-"}, reply.xml);
@@ -34,7 +43,7 @@ TEST_F(ResultDocumentTest, PassesAnXmlParserAndCarriesTheIdAsText) {
            "string(/FINGERPRINTS/FINGERPRINT[" + std::to_string(element) + "]/WORKORDER_ID)", "-"},
           reply.xml);
       EXPECT_EQ(text.status, 0) << text.err;
-      EXPECT_EQ(text.out, std::string(id) + "\n");  // the tool ends what it prints with a line
+      EXPECT_EQ(text.out, readBack + "\n");  // the tool ends what it prints with a line
     }
   }
 }

@@ -190,6 +190,7 @@ TEST(ChromaExtractorTest, SessionsOnEightThreadsGiveTheSingleThreadedResults) {
   };
   std::vector<Result> results(8);
   std::vector<std::thread> threads;
+  threads.reserve(results.size());
   for (auto& result : results) {
     threads.emplace_back(run, std::ref(result));
   }

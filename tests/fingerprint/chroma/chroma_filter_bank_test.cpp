@@ -88,6 +88,7 @@ TEST(ChromaFilterBankTest, IsBuiltOncePerProcessForTheSameArguments) {
   // A pair of arguments that no other test uses, so that the threads race for the first build.
   std::vector<std::shared_ptr<const CChromaFilterBank>> banks(8);
   std::vector<std::thread> threads;
+  threads.reserve(banks.size());
   for (auto& bank : banks) {
     threads.emplace_back([&bank] { bank = CChromaFilterBank::Get(8000.0f, 1024); });
   }

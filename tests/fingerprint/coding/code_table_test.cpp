@@ -68,6 +68,7 @@ TEST(CodeTableTest, DecodeTableIsBuiltOnceForConcurrentFirstCallers) {
   constexpr int kThreads = 8;
   std::vector<const uint8_t*> seen(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&table, &seen, t] { seen[t] = table.GetDecodeTable(); });
   }

@@ -152,6 +152,35 @@ TEST(XmlResultTest, MarkupInTheIdIsEscapedAndParsesBack) {
       "2");
 }
 
+TEST(XmlResultTest, AnyIdLeavesTheDocumentWellFormed) {
+  // Well-formed UTF-8 without controls is written as it is; each byte that cannot stand in
+  // XML 1.0 becomes U+FFFD.
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string id;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"tab\tand\nline feed", "tab\tand\nline feed"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \x7F\xC2\x85",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \x7F\xC2\x85"},
+      {"carriage\rreturn", "carriage&#13;return"},  // a parser would read a raw one as a line feed
+      {"bell\x07 escape\x1B", "bell" + r + " escape" + r},
+      {"caf\xE9", "caf" + r},                                       // Latin-1, not UTF-8
+      {"\xC0\xAF\xE2\x82", r + r + r + r},                          // overlong, then cut short
+      {"\xED\xA0\x80<", r + r + r + "&lt;"},                        // a surrogate
+      {"\xEF\xBF\xBE\xF4\x90\x80\x80", r + r + r + r + r + r + r},  // U+FFFE, above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.id));
+    const std::string document = Write(BothOutputs(c.id.c_str()));
+    EXPECT_NE(document.find("<WORKORDER_ID>" + c.written + "</WORKORDER_ID>\n"), std::string::npos);
+    EXPECT_EQ(document.find('\r'), std::string::npos);
+    const test::ProgramResult wellFormed = Xmllint({"--noout"}, document);
+    EXPECT_EQ(wellFormed.status, 0) << wellFormed.err;
+  }
+}
+
 // Digit grouping by threes with a separator, as many hosts' locales have.
 class GroupingPunctuation : public std::numpunct<char> {
  protected:
