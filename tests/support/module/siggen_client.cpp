@@ -11,15 +11,20 @@ const LoadedModule* LoadedModule::Load(const char* path) {
   static const LoadedModule* loaded = [path]() -> const LoadedModule* {
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return nullptr;
-    static LoadedModule module;
-    module.query =
-        reinterpret_cast<QVADModuleQueryInterfaceFn>(dlsym(library, "QVADModuleQueryInterface"));
-    if (module.query == nullptr) return nullptr;
-    module.siggen = reinterpret_cast<const SiggenInterface*>(module.query("siggen"));
-    module.workorder = reinterpret_cast<const WorkorderInterface*>(module.query("workorder"));
+    static LoadedModule module = FromLibrary(library);
     return module.siggen && module.workorder ? &module : nullptr;
   }();
   return loaded;
+}
+
+LoadedModule LoadedModule::FromLibrary(void* library) {
+  LoadedModule module;
+  module.query =
+      reinterpret_cast<QVADModuleQueryInterfaceFn>(dlsym(library, "QVADModuleQueryInterface"));
+  if (module.query == nullptr) return module;
+  module.siggen = reinterpret_cast<const SiggenInterface*>(module.query("siggen"));
+  module.workorder = reinterpret_cast<const WorkorderInterface*>(module.query("workorder"));
+  return module;
 }
 
 SiggenReply RunSiggen(const LoadedModule& module, const SiggenRequest& request,

@@ -15,6 +15,9 @@ struct LoadedModule {
   /// Loads the module at `path` (the tests pass SONVIK_MODULE_PATH); null when it cannot be loaded
   /// or lacks a record.
   static const LoadedModule* Load(const char* path);
+  /// The records of a module that the caller opened with dlopen (`library` is its handle); the
+  /// fields are null where the module lacks a record.
+  static LoadedModule FromLibrary(void* library);
 
   QVADModuleQueryInterfaceFn query = nullptr;
   const SiggenInterface* siggen = nullptr;
