@@ -57,13 +57,16 @@ class CServerCallback;
 ///     reactor.end_reactor_event_loop();
 ///     loop.join();
 ///
-/// The reactor must hold its own lock over each upcall, as the select reactor does, so that taking
-/// the handler off waits for a read under way. Connect and DisConnect must not run on the loop's
-/// thread.
+/// The reactor must hold its own lock over each upcall, as the select reactor does: taking the
+/// handler off then waits for a read under way, and the connection is closed only after it. A
+/// reactor that lets go of its lock during upcalls (ACE_TP_Reactor, ACE_Dev_Poll_Reactor) is not
+/// supported: DisConnect could free the connection under a read. Connect and DisConnect must not
+/// run on the loop's thread.
 ///
-/// What a callback may not do: call or wait for Connect or DisConnect, or destroy the proxy (its
-/// destructor waits for the callback thread). Once 100 replies wait for a slow callback, the event
-/// loop waits too.
+/// What a callback may not do: call or wait for Connect, DisConnect, IsConnected or
+/// IsSendThreadRunning (all four wait while a Connect or DisConnect runs, and DisConnect may be
+/// waiting for the callback thread), or destroy the proxy (its destructor waits for the callback
+/// thread). Once 100 replies wait for a slow callback, the event loop waits too.
 ///
 /// Threads: Connect, DisConnect, IsConnected and IsSendThreadRunning are serialised by the proxy's
 /// lock; SetStreamId and SetSessionValue may be called from any thread at any time; the blocks of

@@ -107,9 +107,6 @@ void CFingerprintServerProxy::SendThread::DrainLoop() {
   for (;;) {
     if (IsStopRequested() && queue_->IsEmpty()) {
       running_ = false;
-      // A caller that saw the thread running just before may still have put a block: drop it, so
-      // that no caller can find a full queue that nobody empties.
-      queue_->Clear();
       return;
     }
     if (queue_->IsEmpty()) {

@@ -8,9 +8,10 @@ class CFingerprintReplyMessageWithMetaData;
 /// lost connection. The library calls it on its callback thread only, one call at a time, and
 /// never looks at the results.
 ///
-/// A callback must return. It must not call or wait for CFingerprintServerProxy::Connect or
-/// DisConnect, nor destroy the proxy (whose destructor waits for the callback thread); a callback
-/// that takes long holds up the reactor's event loop once 100 replies are waiting.
+/// A callback must return. It must not call or wait for CFingerprintServerProxy::Connect,
+/// DisConnect, IsConnected or IsSendThreadRunning, nor destroy the proxy (whose destructor waits
+/// for the callback thread); a callback that takes long holds up the reactor's event loop once 100
+/// replies are waiting.
 class CServerCallback {
  public:
   virtual ~CServerCallback() = default;

@@ -74,12 +74,11 @@ void CServerCallbackThread::NotifyIdentification(
   LogTrace("CServerCallbackThread::NotifyIdentification()");
   ACE_Guard<ACE_Token> dispatch(dispatchLock_);
   Item item;
-  if (!Admit(item, Item::kReply)) {
-    return;
+  if (Admit(item, Item::kReply)) {
+    item.reply = reply;
+    // Waits while the queue is full: the reactor is held back rather than a reply lost.
+    queue_.Put(item);
   }
-  item.reply = reply;
-  // Waits while the queue is full: the reactor is held back rather than a reply lost.
-  queue_.Put(item);
   LogTrace("CServerCallbackThread::NotifyIdentification() > completed");
 }
 

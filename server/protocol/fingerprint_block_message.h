@@ -4,6 +4,7 @@
 
 #include "runtime/streams/serializable.h"
 #include "runtime/time/date_time.h"
+#include "storage/blocks/fingerprint_block.h"
 
 namespace sonvik {
 
@@ -14,7 +15,8 @@ namespace sonvik {
 /// the extra value (Int32).
 class CFingerprintBlockMessage : public CSerializable {
  public:
-  static constexpr int kWords = 512;
+  /// The words of the block that it carries.
+  static constexpr int kWords = CFingerprintBlock::kWords;
   /// The largest byte count that a reader accepts: the size of the packed block's buffer.
   static constexpr int32_t kMaxPackedBytes = 4096;
 

@@ -33,7 +33,7 @@ struct HandshakeCase {
 };
 
 std::vector<HandshakeCase> HandshakeCases() {
-  const auto afterRequest = [](std::vector<uint8_t> bytes, bool close) {
+  const auto afterRequest = [](const std::vector<uint8_t>& bytes, bool close) {
     return [bytes, close](ServerSide& peer) {
       if (!peer.ReadSessionRequest()) return;
       if (!bytes.empty()) peer.Send(bytes);
@@ -115,6 +115,18 @@ TEST_F(ProxyTest, BadHandshakesGiveTheirResultsAndTheProxyConnectsAgain) {
     if (test::AcceptSession(peer)) peer.ClientClosed();
   });
   EXPECT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+}
+
+TEST_F(ProxyTest, APortBeyondSixteenBitsConnectsNowhere) {
+  auto proxy = MakeProxy();
+  test::LogCapture log;
+  test::LoopbackListener listener;
+  // Cut to the 16 bits of TCP, this port would be the listener's.
+  CServerConnectParams where = test::ServerAt(listener.Port());
+  where.port += 65536;
+  EXPECT_EQ(proxy->Connect(where), CFingerprintServerProxy::kNoConnection);
+  EXPECT_FALSE(listener.Accept(200ms).IsValid());
+  EXPECT_TRUE(log.Contains("Could not connect to 127.0.0.1:" + std::to_string(where.port)));
 }
 
 struct SessionCase {

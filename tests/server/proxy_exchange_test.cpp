@@ -1,8 +1,16 @@
 // Whole sessions between the proxy and a loopback server that checks every byte itself: directly
 // and through a real SOCKS 5 proxy, with stream id changes, results, block limits and session ends.
 
+// The reactor's templates are instantiated here; what the optimiser then thinks of ACE's own
+// code is not this test's concern.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <ace/Select_Reactor.h>
+#pragma GCC diagnostic pop
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +36,7 @@ CMatchResult Expected(const WireMatch& m) {
 
 std::vector<CMatchResult> Expected(const std::vector<WireMatch>& matches) {
   std::vector<CMatchResult> results;
+  results.reserve(matches.size());
   for (const WireMatch& m : matches) results.push_back(Expected(m));
   return results;
 }
@@ -181,39 +190,91 @@ TEST_F(ProxyTest, StreamIdUpdatesFollowWhatTheServerLastHeard) {
 }
 
 TEST_F(ProxyTest, LimitedModesDropBlocksBeyondTheLimitAndStillSayTrue) {
-  params_.mode = 8;
-  params_.blockLimit = 2;
-  auto proxy = MakeProxy();
-  test::LoopbackListener listener;
-  std::vector<std::string> firstTags, secondTags;
-  std::jthread server([&] {
-    firstTags = SessionTags(listener);
-    // The next session is served only once the first is closed, so a Connect that opened the new
-    // connection before closing the old one would time out here.
-    secondTags = SessionTags(listener);
-  });
-  ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")));
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);  // closes the first session
-  for (int i = 0; i < 3; ++i)
-    EXPECT_TRUE(proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")));
-  std::this_thread::sleep_for(300ms);
-  proxy->DisConnect();
-  server.join();
-  EXPECT_EQ(firstTags, (std::vector<std::string>{"4", "4", "1"}));
-  EXPECT_EQ(secondTags, (std::vector<std::string>{"4", "4", "1"}));
+  struct Case {
+    int32_t mode;
+    int32_t blockLimit;
+    std::vector<std::string> tags;  // of each of the two sessions
+  };
+  // A limit below 0 is compared as a signed number: it lets nothing through.
+  const Case cases[] = {{8, 2, {"4", "4", "1"}}, {1, -1, {"1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", limit " + std::to_string(c.blockLimit));
+    params_.mode = c.mode;
+    params_.blockLimit = c.blockLimit;
+    auto proxy = MakeProxy();
+    test::LoopbackListener listener;
+    std::vector<std::string> firstTags, secondTags;
+    std::jthread server([&] {
+      firstTags = SessionTags(listener);
+      // The next session is served only once the first is closed, so a Connect that opened the
+      // new connection before closing the old one would time out here.
+      secondTags = SessionTags(listener);
+    });
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);  // closes the first session
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")));
+    std::this_thread::sleep_for(300ms);
+    proxy->DisConnect();
+    server.join();
+    EXPECT_EQ(firstTags, c.tags);
+    EXPECT_EQ(secondTags, c.tags);
+  }
 }
 
-TEST_F(ProxyTest, AReplyOrACloseInTheSessionReplysPacketReachesTheCallback) {
-  auto proxy = MakeProxy();
+// A select reactor whose registration returns only once the handler just registered has been
+// dispatched. Whatever the server sent with the session reply is then read before Connect goes
+// on: the one interleaving in which delivery switched on after the registration would lose it.
+class ReadBeforeConnectReturnsReactor : public ACE_Select_Reactor {
+ public:
+  using ACE_Select_Reactor::register_handler;
+  int register_handler(ACE_HANDLE handle, ACE_Event_Handler* handler,
+                       ACE_Reactor_Mask mask) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      awaited_ = handle;
+      dispatched_ = false;
+    }
+    const int result = ACE_Select_Reactor::register_handler(handle, handler, mask);
+    if (result == 0) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      EXPECT_TRUE(changed_.wait_for(lock, 10s, [&] { return dispatched_; }));
+    }
+    return result;
+  }
+
+ protected:
+  void notify_handle(ACE_HANDLE handle, ACE_Reactor_Mask mask, ACE_Handle_Set& ready,
+                     ACE_Event_Handler* handler, ACE_EH_PTMF callback) override {
+    ACE_Select_Reactor::notify_handle(handle, mask, ready, handler, callback);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handle == awaited_) {
+      dispatched_ = true;
+      changed_.notify_all();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  ACE_HANDLE awaited_ = ACE_INVALID_HANDLE;
+  bool dispatched_ = false;
+};
+
+TEST(ProxyReactor, AReplyOrACloseInTheSessionReplysPacketReachesTheCallback) {
+  test::ReactorThread reactor(new ReadBeforeConnectReturnsReactor);
+  test::RecordingCallback callback;
+  CSessionParams params;
+  CFingerprintServerProxy proxy(7, "stream-A", &params, &callback, reactor.Get());
   const std::vector<WireMatch> matches = {{1.5f, 0.25f, 5u, 6u, true, "a", "b", "c"}};
   // Each round but the first follows a DisConnect, which stops the delivery: it must be on again
   // before the reply handler reads anything.
   for (const bool closeAfter : {false, true, false}) {
     SCOPED_TRACE(closeAfter ? "close" : "reply");
-    callback_.Reset();
+    callback.Reset();
     test::LoopbackListener listener;
     std::jthread server([&] {
       ServerSide peer(listener.Accept());
@@ -227,16 +288,16 @@ TEST_F(ProxyTest, AReplyOrACloseInTheSessionReplysPacketReachesTheCallback) {
       else
         peer.ClientClosed();
     });
-    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+    ASSERT_EQ(proxy.Connect(test::ServerAt(listener.Port())), 0);
     if (closeAfter) {
-      ASSERT_TRUE(callback_.WaitForLosses(1));
-      EXPECT_TRUE(callback_.Replies().empty());
+      ASSERT_TRUE(callback.WaitForLosses(1));
+      EXPECT_TRUE(callback.Replies().empty());
     } else {
-      ASSERT_TRUE(callback_.WaitForReplies(1));
-      EXPECT_EQ(callback_.Replies()[0].results, Expected(matches));
-      EXPECT_EQ(callback_.Losses(), 0);
+      ASSERT_TRUE(callback.WaitForReplies(1));
+      EXPECT_EQ(callback.Replies()[0].results, Expected(matches));
+      EXPECT_EQ(callback.Losses(), 0);
     }
-    proxy->DisConnect();
+    proxy.DisConnect();
   }
 }
 

@@ -62,7 +62,7 @@ class Deadline {
       : what_(std::move(what)), watcher_([this, limit] {
           std::unique_lock<std::mutex> lock(mutex_);
           if (!changed_.wait_for(lock, limit, [&] { return done_; })) {
-            std::fprintf(stderr, "hung: %s\n", what_.c_str());
+            (void)std::fprintf(stderr, "hung: %s\n", what_.c_str());
             std::abort();
           }
         }) {}
