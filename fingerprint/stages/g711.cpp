@@ -63,7 +63,9 @@ uint8_t LinearToMuLaw(int16_t sample) {
   int magnitude =
       (sample < 0 ? -static_cast<int>(sample) : static_cast<int>(sample)) / 4 + kMuLawBias;
   if (magnitude > kMuLawLargestMagnitude) magnitude = kMuLawLargestMagnitude;
+  // The bias keeps the magnitude at 33 or more, so the segment is at least 0.
   const int segment = HighestBit(magnitude) - 5;
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): the shift is at least 1
   const int mantissa = (magnitude >> (segment + 1)) & kMantissaMask;
   const int sign = sample < 0 ? kSignBit : 0;
   return static_cast<uint8_t>(~(sign | (segment << kSegmentShift) | mantissa));

@@ -119,7 +119,7 @@ TEST(Chain, HowTheAudioIsCutIntoWritesChangesNothing) {
   };
   for (const Format& f : {Format{44100, 16, 2}, Format{8000, 8, 1}, Format{22050, 16, 1}}) {
     const std::vector<uint8_t> pcm = Music(f.rate, f.bits, f.channels, 4.0, 31);
-    const size_t bytesPerFrame = static_cast<size_t>(f.bits / 8 * f.channels);
+    const size_t bytesPerFrame = static_cast<size_t>(f.bits / 8) * static_cast<size_t>(f.channels);
     const size_t frames = pcm.size() / bytesPerFrame;
     Chain whole;
     ASSERT_EQ(whole.Push(pcm.data(), static_cast<uint32_t>(frames), f.rate, f.bits, f.channels), 0);

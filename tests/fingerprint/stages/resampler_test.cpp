@@ -59,7 +59,7 @@ class ResamplerTest : public ::testing::Test {
 
   // Pushes `pcm` through the source in pieces of the given frame counts, cycling.
   void Push(const std::vector<uint8_t>& pcm, const Format& f, const std::vector<uint32_t>& cuts) {
-    const size_t bytesPerFrame = static_cast<size_t>(f.bits / 8 * f.channels);
+    const size_t bytesPerFrame = static_cast<size_t>(f.bits / 8) * static_cast<size_t>(f.channels);
     const size_t frames = pcm.size() / bytesPerFrame;
     size_t done = 0;
     for (size_t i = 0; done < frames; ++i) {

@@ -40,7 +40,7 @@ std::vector<std::complex<double>> Dft(std::vector<std::complex<double>> x) {
 
 std::vector<double> ReferenceMix(const std::vector<uint8_t>& pcm, int bits, int channels) {
   std::vector<double> mixed;
-  const size_t bytesPerFrame = static_cast<size_t>(bits / 8 * channels);
+  const size_t bytesPerFrame = static_cast<size_t>(bits / 8) * static_cast<size_t>(channels);
   for (size_t f = 0; f + bytesPerFrame <= pcm.size(); f += bytesPerFrame) {
     double sum = 0;
     for (int c = 0; c < channels; ++c) {
