@@ -25,7 +25,7 @@ void* AlignedAlloc(int bytes) {
   if (raw == nullptr) return nullptr;
   const std::uintptr_t rawAddress = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (rawAddress + kBlockSlack - 1) & ~(kAlignedBlockAlignment - 1);
-  auto* block = reinterpret_cast<unsigned char*>(aligned);
+  unsigned char* block = static_cast<unsigned char*>(raw) + (aligned - rawAddress);
   std::memcpy(block - sizeof(void*), &raw, sizeof(void*));
   return block;
 }

@@ -59,7 +59,8 @@ inline constexpr int kFirstLargeOrder = 8;
 using LargeOrderTable = std::array<std::int32_t, 24>;
 
 /// largeOrderSplit of paths 1 and 0: the split exponent s of a level of order m, which is viewed
-/// as 2^s rows of 2^(m - s) values; 0 for the split-halves route.
+/// as 2^s rows of 2^(m - s) values; 0 for the split-halves route. Their set-up and their
+/// large-order routes read this one table.
 inline constexpr LargeOrderTable kQuadColumnSplit = {0,  0,  0,  0,  0,      // 8 to 12
                                                      5,  6,  7,  8,  8,  8,  // 13 to 18
                                                      10, 10, 10, 10,         // 19 to 22
@@ -88,7 +89,7 @@ struct Path0 {
   static constexpr int kGatherLimit = 0;
   /// The allocator hints the cache line 128 bytes past each new block.
   static constexpr bool kPrefetchNewBlocks = false;
-  static constexpr LargeOrderTable kLargeOrderSplit = kQuadColumnSplit;
+  static constexpr LargeOrderTable largeOrderSplit = kQuadColumnSplit;
   static constexpr ColumnLayout kColumnLayout = ColumnLayout::kQuadPairs;
 };
 
@@ -106,7 +107,7 @@ struct Path1 {
   static constexpr int kCacheBlock = 0;
   static constexpr int kGatherLimit = 0;
   static constexpr bool kPrefetchNewBlocks = false;
-  static constexpr LargeOrderTable kLargeOrderSplit = kQuadColumnSplit;
+  static constexpr LargeOrderTable largeOrderSplit = kQuadColumnSplit;
   static constexpr ColumnLayout kColumnLayout = ColumnLayout::kQuadRuns;
 };
 
@@ -124,15 +125,15 @@ struct Path2 {
   static constexpr int kCacheBlock = 0;
   static constexpr int kGatherLimit = 32768;
   static constexpr bool kPrefetchNewBlocks = false;
-  static constexpr LargeOrderTable kLargeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0,  // 8 to 15
-                                                       4, 4, 4, 5, 6, 6,        // 16 to 21
-                                                       8, 8, 8, 8, 8, 8,        // 22 to 27
-                                                       8, 8, 8, 0};             // 28 to 31
+  static constexpr LargeOrderTable largeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0,  // 8 to 15
+                                                      4, 4, 4, 5, 6, 6,        // 16 to 21
+                                                      8, 8, 8, 8, 8, 8,        // 22 to 27
+                                                      8, 8, 8, 0};             // 28 to 31
   /// largeOrderGroup: T, where a column group of a level of order m holds 2^T values.
-  static constexpr LargeOrderTable kLargeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0,  // 8 to 15
-                                                       9,  10, 10, 13, 13, 13,        // 16 to 21
-                                                       14, 14, 14, 14, 14, 14,        // 22 to 27
-                                                       14, 14, 14, 0};                // 28 to 31
+  static constexpr LargeOrderTable largeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0,  // 8 to 15
+                                                      9,  10, 10, 13, 13, 13,        // 16 to 21
+                                                      14, 14, 14, 14, 14, 14,        // 22 to 27
+                                                      14, 14, 14, 0};                // 28 to 31
   static constexpr ColumnLayout kColumnLayout = ColumnLayout::kStageGroups;
 };
 
@@ -150,14 +151,14 @@ struct Path4 {
   static constexpr int kCacheBlock = 2048;  // complex values: 16 KB
   static constexpr int kGatherLimit = 32768;
   static constexpr bool kPrefetchNewBlocks = false;
-  static constexpr LargeOrderTable kLargeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0, 0,        // 8 to 16
-                                                       3, 4, 4, 4, 5,                    // 17 to 21
-                                                       8, 8, 8, 8, 8, 8,                 // 22 to 27
-                                                       8, 8, 8, 0};                      // 28 to 31
-  static constexpr LargeOrderTable kLargeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0, 0,  // 8 to 16
-                                                       9,  10, 10, 10, 13,               // 17 to 21
-                                                       15, 15, 15, 15, 15, 15,           // 22 to 27
-                                                       15, 15, 15, 0};                   // 28 to 31
+  static constexpr LargeOrderTable largeOrderSplit = {0, 0, 0, 0, 0, 0, 0, 0, 0,        // 8 to 16
+                                                      3, 4, 4, 4, 5,                    // 17 to 21
+                                                      8, 8, 8, 8, 8, 8,                 // 22 to 27
+                                                      8, 8, 8, 0};                      // 28 to 31
+  static constexpr LargeOrderTable largeOrderGroup = {0,  0,  0,  0,  0,  0,  0, 0, 0,  // 8 to 16
+                                                      9,  10, 10, 10, 13,               // 17 to 21
+                                                      15, 15, 15, 15, 15, 15,           // 22 to 27
+                                                      15, 15, 15, 0};                   // 28 to 31
   static constexpr ColumnLayout kColumnLayout = ColumnLayout::kStageGroups;
 };
 
@@ -180,15 +181,15 @@ struct Path3 : Path4 {
 template <class Path>
 constexpr int LargeOrderSplit(int m) {
   const int index = m - kFirstLargeOrder;
-  if (index < 0 || index >= static_cast<int>(Path::kLargeOrderSplit.size())) return 0;
-  return Path::kLargeOrderSplit[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(Path::largeOrderSplit.size())) return 0;
+  return Path::largeOrderSplit[static_cast<std::size_t>(index)];
 }
 
 template <class Path>
 constexpr int LargeOrderGroup(int m) {
   const int index = m - kFirstLargeOrder;
-  if (index < 0 || index >= static_cast<int>(Path::kLargeOrderGroup.size())) return 0;
-  return Path::kLargeOrderGroup[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(Path::largeOrderGroup.size())) return 0;
+  return Path::largeOrderGroup[static_cast<std::size_t>(index)];
 }
 
 }  // namespace sonvik

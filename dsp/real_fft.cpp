@@ -46,25 +46,25 @@ int PathOfProcessorType(int processorType) {
     case kProcessorFamily5Mmx:
     case kProcessorFamily6:
     case kProcessorFamily6Mmx:
-      return 0;
+      return Path0::kIndex;
     case kProcessorFamily6Sse:
     case kProcessorFamily7:
     case kProcessorFamily15:
     case kProcessorOtherSse:
-      return 1;
+      return Path1::kIndex;
     case kProcessorFamily15Sse2:
     case kProcessorFamily15Sse2Ht:
     case kProcessorFamily6Sse2:
     case kProcessorOtherSse2:
-      return 2;
+      return Path2::kIndex;
     case kProcessorFamily15Sse3:
     case kProcessorFamily6Sse3:
     case kProcessorFamily15Sse3Long:
     case kProcessorOtherSse3:
-      return 3;
+      return Path3::kIndex;
     case kProcessorSsse3:
     case kProcessorTypeUnclassified:
-      return 4;
+      return Path4::kIndex;
     default:
       return kUnknownType;
   }
@@ -96,16 +96,16 @@ int SelectProcessorPath(int processorType) {
   const int path = PathOfProcessorType(processorType);
   if (path == kUnknownType) return ProcessorTypeUnknown;
   processorPath.store(path, std::memory_order_relaxed);
-  return 0;
+  return ProcessorPathSelected;
 }
 
 int AutoSelectProcessorPath() {
   const int path = PathOfProcessorType(GetProcessorType());
   // A code that names no path runs on path 0, the one every processor can run.
-  processorPath.store(path == kUnknownType ? 0 : path, std::memory_order_relaxed);
+  processorPath.store(path == kUnknownType ? Path0::kIndex : path, std::memory_order_relaxed);
   if (IsCpuidSupported() == 0) return ProcessorNotIntel;
   if (IsGenuineIntel() == 0) return ProcessorNotIntel;
-  return 0;
+  return ProcessorPathSelected;
 }
 
 int ReturnOneEntry(int /*value*/) {

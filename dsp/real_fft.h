@@ -36,7 +36,8 @@ inline constexpr FftStatus FftBadScaleFlag = -16;
 /// The record's `kind` word is not kRealFftSetupKind.
 inline constexpr FftStatus FftNotASetup = -17;
 
-/// Results of the two path selectors besides 0.
+/// Results of the two path selectors.
+inline constexpr int ProcessorPathSelected = 0;
 inline constexpr int ProcessorNotIntel = 20;
 inline constexpr int ProcessorTypeUnknown = 21;
 
@@ -110,13 +111,13 @@ FftStatus RealFftForwardInPlace(float* data, const RealFftSetup* setup, unsigned
 /// Checks in order: `setup` null (FftNullPointer), kind (FftNotASetup).
 FftStatus RealFftFree(RealFftSetup* setup);
 
-/// Sets `processorPath` from the processor's identification, always. Returns 0, or
-/// ProcessorNotIntel when the processor lacks CPUID or is not "GenuineIntel" (the path is still
-/// set: another vendor's processor with SSE2 runs on path 2).
+/// Sets `processorPath` from the processor's identification, always. Returns
+/// ProcessorPathSelected, or ProcessorNotIntel when the processor lacks CPUID or is not
+/// "GenuineIntel" (the path is still set: another vendor's processor with SSE2 runs on path 2).
 int AutoSelectProcessorPath();
 
-/// Sets `processorPath` for a processor-type code and returns 0; returns ProcessorTypeUnknown
-/// and leaves the path unchanged for a code that names no path.
+/// Sets `processorPath` for a processor-type code and returns ProcessorPathSelected; returns
+/// ProcessorTypeUnknown and leaves the path unchanged for a code that names no path.
 int SelectProcessorPath(int processorType);
 
 /// Entry points of the same block that touch no state: the first returns 1, the second stores 1

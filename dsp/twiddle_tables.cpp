@@ -112,14 +112,16 @@ float* WriteTwiddleRuns(const TwiddleAngles& angles, std::size_t first, std::siz
 
 float* BuildQuarterSineTable(int order, float* sine) {
   const std::size_t n = Pow2(order);
+  const std::size_t quarter = n / 4;
   const double theta = kTwoPi / static_cast<double>(n);
   for (std::size_t i = 0; i <= n / 8; ++i) {
     sine[i] = static_cast<float>(std::sin(static_cast<double>(i) * theta));
   }
-  for (std::size_t i = n / 8 + 1; i <= n / 4; ++i) {
-    sine[i] = static_cast<float>(std::cos(static_cast<double>(n / 4 - i) * theta));
+  // The upper half from the cosine of the mirrored angle.
+  for (std::size_t i = n / 8 + 1; i <= quarter; ++i) {
+    sine[i] = static_cast<float>(std::cos(static_cast<double>(quarter - i) * theta));
   }
-  return Advance(sine, RoundUp16(4 * (n / 4) + 4));
+  return Advance(sine, RoundUp16(4 * quarter + 4));
 }
 
 std::uint32_t* BuildBitReversalTable(int m, std::uint32_t* table) {

@@ -12,7 +12,7 @@ namespace {
 
 // Leaf-2 descriptors of second- and third-level caches with their size codes, largest size
 // first, ended by descriptor 0. A size code c stands for (c >> 4) << ((c & 15) + 18) bytes.
-constexpr std::uint8_t kLargeCacheSizeTable[] = {
+constexpr std::uint8_t LargeCacheSizeTable[] = {
     0x47, 0x15,                                                  // 8 MiB
     0x49, 0x14, 0x29, 0x14, 0x46, 0x14,                          // 4 MiB
     0x25, 0x13, 0x7D, 0x13, 0x85, 0x13, 0x45, 0x13,              // 2 MiB
@@ -22,14 +22,14 @@ constexpr std::uint8_t kLargeCacheSizeTable[] = {
     0x43, 0x11,                                                  //
     0x7A, 0x10, 0x82, 0x10, 0x3C, 0x10, 0x42, 0x10,              // 256 KiB
     0x00};
-constexpr std::size_t kLargeCacheEntries = (sizeof(kLargeCacheSizeTable) - 1) / 2;
+constexpr std::size_t kLargeCacheEntries = (sizeof(LargeCacheSizeTable) - 1) / 2;
 
 // The same table as LookUpCacheDescriptor walks it, the result being the size in bytes.
 constexpr std::array<CacheDescriptorEntry, kLargeCacheEntries + 1> MakeDescriptorTable() {
   std::array<CacheDescriptorEntry, kLargeCacheEntries + 1> table{};
   for (std::size_t i = 0; i < kLargeCacheEntries; ++i) {
-    const std::uint32_t code = kLargeCacheSizeTable[2 * i + 1];
-    table[i] = {kLargeCacheSizeTable[2 * i], (code >> 4) << ((code & 15) + 18)};
+    const std::uint32_t code = LargeCacheSizeTable[2 * i + 1];
+    table[i] = {LargeCacheSizeTable[2 * i], (code >> 4) << ((code & 15) + 18)};
   }
   table[kLargeCacheEntries] = {0, 0};
   return table;
@@ -39,7 +39,7 @@ constexpr auto kLargeCacheDescriptors = MakeDescriptorTable();
 }  // namespace
 
 int LargeCacheThreshold() {
-  if (IsGenuineIntel() == 0) return -1;
+  if (IsGenuineIntel() == 0) return kNoCacheDescriptor;
   return LookUpCacheDescriptor(kLargeCacheDescriptors.data());
 }
 

@@ -32,8 +32,8 @@ inline constexpr int kMmxNonTemporalClearBytes = 20480;
 inline constexpr int kSse2NonTemporalMinimumBytes = 512 * 1024;
 
 /// Bytes of the largest second- or third-level cache that a "GenuineIntel" processor reports
-/// through its leaf-2 cache descriptors, or -1 (another vendor, or no listed descriptor). Paths 2
-/// to 4 clear non-temporally from this size up.
+/// through its leaf-2 cache descriptors, or kNoCacheDescriptor (another vendor, or no listed
+/// descriptor; dsp/cpu/processor.h). Paths 2 to 4 clear non-temporally from this size up.
 int LargeCacheThreshold();
 
 }  // namespace sonvik

@@ -2,6 +2,7 @@
 
 #include <cpuid.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace sonvik {
@@ -18,10 +19,63 @@ constexpr BitPair kExceptionBits[] = {
     {kX87ZeroDivideMask, kFpZeroDivide}, {kX87OverflowMask, kFpOverflow},
     {kX87UnderflowMask, kFpUnderflow},   {kX87PrecisionMask, kFpInexact},
 };
+constexpr BitPair kInfinityControlBit[] = {{kX87InfinityControl, kFpInfinityControl}};
+constexpr BitPair kRoundingField = {kX87RoundingField, kFpRoundingField};
 constexpr BitPair kRoundings[] = {{0x0000, kFpRoundNearest},
                                   {0x0400, kFpRoundDown},
                                   {0x0800, kFpRoundUp},
                                   {0x0C00, kFpRoundTowardZero}};
+constexpr BitPair kPrecisionField = {kX87PrecisionField, kFpPrecisionField};
+// The first row whose side matches decides, so the last two rows serve the values that have no
+// counterpart: the reserved x87 precision reads as 64-bit, both abstract bits write as 24-bit.
+constexpr BitPair kPrecisions[] = {{kX87Precision24, kFpPrecision24},
+                                   {kX87Precision53, kFpPrecision53},
+                                   {kX87Precision64, kFpPrecision64},
+                                   {kX87PrecisionReserved, kFpPrecision64},
+                                   {kX87Precision24, kFpPrecisionField}};
+
+enum class Direction { kToAbstract, kToX87 };
+
+std::uint32_t From(const BitPair& pair, Direction direction) {
+  return direction == Direction::kToAbstract ? pair.x87 : pair.abstract;
+}
+
+std::uint32_t To(const BitPair& pair, Direction direction) {
+  return direction == Direction::kToAbstract ? pair.abstract : pair.x87;
+}
+
+// The one-bit settings of `word` on the other side.
+template <std::size_t N>
+std::uint32_t ConvertFlags(std::uint32_t word, const BitPair (&flags)[N], Direction direction) {
+  std::uint32_t converted = 0;
+  for (const BitPair& flag : flags) {
+    if ((word & From(flag, direction)) != 0) converted |= To(flag, direction);
+  }
+  return converted;
+}
+
+// The value of one field of `word` on the other side.
+template <std::size_t N>
+std::uint32_t ConvertField(std::uint32_t word, const BitPair& field, const BitPair (&values)[N],
+                           Direction direction) {
+  const std::uint32_t bits = word & From(field, direction);
+  for (const BitPair& value : values) {
+    if (bits == From(value, direction)) return To(value, direction);
+  }
+  return 0;
+}
+
+// The control word on the other side; bits with no counterpart are dropped.
+std::uint32_t ConvertControl(std::uint32_t word, Direction direction) {
+  return ConvertFlags(word, kExceptionBits, direction) |
+         ConvertFlags(word, kInfinityControlBit, direction) |
+         ConvertField(word, kRoundingField, kRoundings, direction) |
+         ConvertField(word, kPrecisionField, kPrecisions, direction);
+}
+
+std::uint32_t X87StatusToAbstract(std::uint32_t x87) {
+  return ConvertFlags(x87, kExceptionBits, Direction::kToAbstract);
+}
 
 // The FXSAVE image: 512 bytes on a 16-byte boundary; MXCSR_MASK is the word at byte 28.
 constexpr int kFxsaveBytes = 512;
@@ -110,60 +164,6 @@ constexpr std::uint32_t kDoubleQuietBit = 0x0008;         // fraction bit 51 wit
 
 }  // namespace
 
-std::uint32_t X87ControlToAbstract(std::uint32_t x87) {
-  std::uint32_t abstract = 0;
-  for (const BitPair& bit : kExceptionBits) {
-    if ((x87 & bit.x87) != 0) abstract |= bit.abstract;
-  }
-  for (const BitPair& rounding : kRoundings) {
-    if ((x87 & kX87RoundingField) == rounding.x87) abstract |= rounding.abstract;
-  }
-  switch (x87 & kX87PrecisionField) {
-    case kX87Precision24:
-      abstract |= kFpPrecision24;
-      break;
-    case kX87Precision53:
-      abstract |= kFpPrecision53;
-      break;
-    default:  // 64-bit, and the reserved value, which the processor treats as 64-bit
-      abstract |= kFpPrecision64;
-      break;
-  }
-  if ((x87 & kX87InfinityControl) != 0) abstract |= kFpInfinityControl;
-  return abstract;
-}
-
-std::uint32_t AbstractControlToX87(std::uint32_t abstract) {
-  std::uint32_t x87 = 0;
-  for (const BitPair& bit : kExceptionBits) {
-    if ((abstract & bit.abstract) != 0) x87 |= bit.x87;
-  }
-  for (const BitPair& rounding : kRoundings) {
-    if ((abstract & kFpRoundingField) == rounding.abstract) x87 |= rounding.x87;
-  }
-  switch (abstract & kFpPrecisionField) {
-    case kFpPrecision64:
-      x87 |= kX87Precision64;
-      break;
-    case kFpPrecision53:
-      x87 |= kX87Precision53;
-      break;
-    default:  // 24-bit, and both bits set
-      x87 |= kX87Precision24;
-      break;
-  }
-  if ((abstract & kFpInfinityControl) != 0) x87 |= kX87InfinityControl;
-  return x87;
-}
-
-std::uint32_t X87StatusToAbstract(std::uint32_t x87) {
-  std::uint32_t abstract = 0;
-  for (const BitPair& bit : kExceptionBits) {
-    if ((x87 & bit.x87) != 0) abstract |= bit.abstract;
-  }
-  return abstract;
-}
-
 std::uint32_t GetX87ControlWord() {
   return StoreControlNoWait();
 }
@@ -223,9 +223,9 @@ void LoadMxcsr(std::uint32_t value) {
 }
 
 std::uint32_t SetFpControl(std::uint32_t value, std::uint32_t mask) {
-  const std::uint32_t current = X87ControlToAbstract(StoreControlWaiting());
+  const std::uint32_t current = ConvertControl(StoreControlWaiting(), Direction::kToAbstract);
   const std::uint32_t merged = (value & mask) | (current & ~mask);
-  LoadControl(AbstractControlToX87(merged));
+  LoadControl(ConvertControl(merged, Direction::kToX87));
   return merged;
 }
 

@@ -87,17 +87,13 @@ void LoadMxcsr(std::uint32_t value);
 /// Merges (value & mask) into the abstract form of the x87 control word, loads the result's x87
 /// form and answers the merged abstract word itself, including bits that have no x87 counterpart.
 /// A mask of 0 answers the current abstract word and reloads the x87 word in canonical form.
+/// Converting, bits with no counterpart are dropped; the reserved x87 precision 0x0100 reads as
+/// 64-bit, the abstract precision 0x00030000 writes as 24-bit.
 std::uint32_t SetFpControl(std::uint32_t value, std::uint32_t mask);
 /// The abstract form of the x87 status word's exception flags.
 std::uint32_t GetFpStatus();
 /// Clears the x87 exception flags; answers the abstract form of the flags from before.
 std::uint32_t ClearFpStatus();
-
-/// The abstract forms of x87 words, and back. Bits with no counterpart are dropped; the reserved
-/// x87 precision 0x0100 reads as 64-bit, the abstract precision 0x00030000 writes as 24-bit.
-std::uint32_t X87ControlToAbstract(std::uint32_t x87);
-std::uint32_t AbstractControlToX87(std::uint32_t abstract);
-std::uint32_t X87StatusToAbstract(std::uint32_t x87);
 
 /// 1 when x is a NaN of either sign, else 0.
 int IsNanDouble(double x);

@@ -114,14 +114,14 @@ std::uint32_t CoresPerPackageOfProcessor() {
   return (Cpuid(kLeafCacheParameters, 0).eax >> 26) + 1;
 }
 
-int Family15Type(const ProcessorFeatures& f) {
+ProcessorType Family15Type(const ProcessorFeatures& f) {
   if (f.sse2 == 0) return kProcessorFamily15;
   if (f.sse3 == 0) return f.hyperThreading != 0 ? kProcessorFamily15Sse2Ht : kProcessorFamily15Sse2;
   if (f.longMode == 0) return kProcessorFamily15Sse3;
   return f.ssse3 != 0 ? kProcessorSsse3 : kProcessorFamily15Sse3Long;
 }
 
-int Family6Type(const ProcessorFeatures& f) {
+ProcessorType Family6Type(const ProcessorFeatures& f) {
   if (f.sse2 != 0) {
     if (f.ssse3 != 0) return kProcessorSsse3;
     return f.sse3 != 0 ? kProcessorFamily6Sse3 : kProcessorFamily6Sse2;
@@ -130,7 +130,7 @@ int Family6Type(const ProcessorFeatures& f) {
   return f.mmx != 0 ? kProcessorFamily6Mmx : kProcessorFamily6;
 }
 
-int OtherProcessorType(const ProcessorFeatures& f) {
+ProcessorType OtherProcessorType(const ProcessorFeatures& f) {
   if (f.ssse3 != 0) return kProcessorSsse3;
   if (f.sse3 != 0) return kProcessorOtherSse3;
   if (f.sse2 != 0) return kProcessorOtherSse2;
@@ -174,7 +174,7 @@ void ReadProcessorFeatures(ProcessorFeatures* features) {
   f.cacheDescriptorsLast = leaf2.edx;
 }
 
-int GetProcessorType() {
+ProcessorType GetProcessorType() {
   if (IsCpuidSupported() == 0) return kProcessorNoCpuid;
   ProcessorFeatures f{};
   ReadProcessorFeatures(&f);
@@ -245,7 +245,7 @@ std::uint64_t GetTimeStampCounter() {
 int LookUpCacheDescriptor(const CacheDescriptorEntry* table) {
   const CpuidRegisters r = Cpuid(kLeafCacheDescriptors);
   // The low byte of EAX says how often leaf 2 must run to list every descriptor.
-  if ((r.eax & 0xFF) != 1) return -1;
+  if ((r.eax & 0xFF) != 1) return kNoCacheDescriptor;
   const auto usable = [](std::uint32_t reg) { return (reg & kNoDescriptors) != 0 ? 0u : reg; };
   const std::uint32_t regs[4] = {usable(r.eax), usable(r.ebx), usable(r.ecx), usable(r.edx)};
   std::uint8_t bytes[15];
@@ -256,14 +256,14 @@ int LookUpCacheDescriptor(const CacheDescriptorEntry* table) {
       bytes[count++] = static_cast<std::uint8_t>(regs[reg] >> (8 * b));
     }
   }
-  if (count == 0) return -1;
+  if (count == 0) return kNoCacheDescriptor;
   for (const CacheDescriptorEntry* entry = table; entry->descriptor != 0; ++entry) {
     const auto wanted = static_cast<std::uint8_t>(entry->descriptor);
     for (int i = 0; i < count; ++i) {
       if (bytes[i] == wanted) return static_cast<int>(entry->result);
     }
   }
-  return -1;
+  return kNoCacheDescriptor;
 }
 
 }  // namespace sonvik

@@ -15,26 +15,29 @@
 
 namespace sonvik {
 
-/// Processor-type code of GetProcessorType. Codes of "GenuineIntel" families 5, 6, 7 and 15:
-inline constexpr std::int32_t kProcessorNoCpuid = 0;  ///< also: another vendor, no SSE
-inline constexpr std::int32_t kProcessorFamily5 = 1;  ///< no MMX
-inline constexpr std::int32_t kProcessorFamily5Mmx = 2;
-inline constexpr std::int32_t kProcessorFamily6 = 3;         ///< no MMX, SSE or SSE2
-inline constexpr std::int32_t kProcessorFamily6Mmx = 4;      ///< MMX, no SSE
-inline constexpr std::int32_t kProcessorFamily6Sse = 5;      ///< SSE, no SSE2
-inline constexpr std::int32_t kProcessorFamily15Sse2 = 6;    ///< SSE2, no SSE3, no hyper-threading
-inline constexpr std::int32_t kProcessorFamily15Sse2Ht = 7;  ///< SSE2, no SSE3, hyper-threading
-inline constexpr std::int32_t kProcessorFamily15Sse3 = 8;    ///< SSE3, no 64-bit mode
-inline constexpr std::int32_t kProcessorFamily6Sse2 = 9;     ///< SSE2, no SSE3, no SSSE3
-inline constexpr std::int32_t kProcessorFamily6Sse3 = 10;    ///< SSE3, no SSSE3
-inline constexpr std::int32_t kProcessorFamily7 = 16;
-inline constexpr std::int32_t kProcessorFamily15 = 17;          ///< no SSE2
-inline constexpr std::int32_t kProcessorFamily15Sse3Long = 32;  ///< SSE3, 64-bit mode, no SSSE3
-inline constexpr std::int32_t kProcessorSsse3 = 33;  ///< any vendor; Intel families 6, 15
+/// The code into which GetProcessorType condenses the processor's identification.
+using ProcessorType = std::int32_t;
+
+/// Codes of "GenuineIntel" families 5, 6, 7 and 15:
+inline constexpr ProcessorType kProcessorNoCpuid = 0;  ///< also: another vendor, no SSE
+inline constexpr ProcessorType kProcessorFamily5 = 1;  ///< no MMX
+inline constexpr ProcessorType kProcessorFamily5Mmx = 2;
+inline constexpr ProcessorType kProcessorFamily6 = 3;         ///< no MMX, SSE or SSE2
+inline constexpr ProcessorType kProcessorFamily6Mmx = 4;      ///< MMX, no SSE
+inline constexpr ProcessorType kProcessorFamily6Sse = 5;      ///< SSE, no SSE2
+inline constexpr ProcessorType kProcessorFamily15Sse2 = 6;    ///< SSE2, no SSE3, no hyper-threading
+inline constexpr ProcessorType kProcessorFamily15Sse2Ht = 7;  ///< SSE2, no SSE3, hyper-threading
+inline constexpr ProcessorType kProcessorFamily15Sse3 = 8;    ///< SSE3, no 64-bit mode
+inline constexpr ProcessorType kProcessorFamily6Sse2 = 9;     ///< SSE2, no SSE3, no SSSE3
+inline constexpr ProcessorType kProcessorFamily6Sse3 = 10;    ///< SSE3, no SSSE3
+inline constexpr ProcessorType kProcessorFamily7 = 16;
+inline constexpr ProcessorType kProcessorFamily15 = 17;          ///< no SSE2
+inline constexpr ProcessorType kProcessorFamily15Sse3Long = 32;  ///< SSE3, 64-bit mode, no SSSE3
+inline constexpr ProcessorType kProcessorSsse3 = 33;  ///< any vendor; Intel families 6, 15
 /// Codes of other vendors, and of "GenuineIntel" families not named above:
-inline constexpr std::int32_t kProcessorOtherSse = 64;
-inline constexpr std::int32_t kProcessorOtherSse2 = 65;
-inline constexpr std::int32_t kProcessorOtherSse3 = 66;
+inline constexpr ProcessorType kProcessorOtherSse = 64;
+inline constexpr ProcessorType kProcessorOtherSse2 = 65;
+inline constexpr ProcessorType kProcessorOtherSse3 = 66;
 
 /// The processor's description as ReadProcessorFeatures fills it: sixteen 32-bit words in this
 /// order. Every flag word holds exactly 0 or 1.
@@ -91,7 +94,7 @@ CCpuidSource* InstallCpuidSource(CCpuidSource* source);
 /// 1 when the processor has the CPUID instruction, else 0.
 int IsCpuidSupported();
 /// The processor-type code; kProcessorNoCpuid without CPUID, and then nothing else is executed.
-int GetProcessorType();
+ProcessorType GetProcessorType();
 /// 1 when the vendor string of leaf 0 is "GenuineIntel", else 0.
 int IsGenuineIntel();
 /// Fills every word of `*features` but `reserved`, which is left as it was.
@@ -116,10 +119,13 @@ int GetCoreCount();
 std::uint64_t ReadTimeStampCounter();
 /// The same value; forwards to ReadTimeStampCounter.
 std::uint64_t GetTimeStampCounter();
+/// LookUpCacheDescriptor's answer when no entry applies.
+inline constexpr int kNoCacheDescriptor = -1;
+
 /// The result word of the first entry of `table` whose descriptor byte is among the cache
-/// descriptors of leaf 2, or -1: when leaf 2 asks to be executed other than once, when it reports
-/// no descriptor, or when the table (ended by a descriptor word of 0) has no match. The earliest
-/// matching entry wins. `table` belongs to the caller and is only read.
+/// descriptors of leaf 2, or kNoCacheDescriptor: when leaf 2 asks to be executed other than once,
+/// when it reports no descriptor, or when the table (ended by a descriptor word of 0) has no match.
+/// The earliest matching entry wins. `table` belongs to the caller and is only read.
 int LookUpCacheDescriptor(const CacheDescriptorEntry* table);
 
 }  // namespace sonvik

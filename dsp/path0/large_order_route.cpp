@@ -4,19 +4,13 @@
 
 #include "dsp/path0/path0_kernels.h"
 #include "dsp/path0/x87_complex.h"
+#include "dsp/path_traits.h"
 
 namespace sonvik {
 namespace {
 
-// Split exponents for m = 7 to 30, path 0's own copy. The set-up holds an identical one.
-constexpr int kFirstSplitOrder = 7;
-constexpr int kSplit[] = {0,  0,  0,  0,  0,  0,    // 7 to 12: the halves route
-                          5,  6,  7,  8,  8,  8,    // 13 to 18
-                          10, 10, 10, 10, 8,  8,    // 19 to 24
-                          10, 10, 10, 10, 10, 10};  // 25 to 30
-
-constexpr int kPieceLength = 1024;
-constexpr int kPieceOrder = 10;
+constexpr int kPieceOrder = Path0::kTableOrderLimit;
+constexpr int kPieceLength = 1 << kPieceOrder;
 // Butterflies per quarter that one run of a join level covers.
 constexpr int kJoinRunLength = 256;
 
@@ -50,12 +44,8 @@ void TransformColumns(const RealFftSetup* setup, float* data, int rowLength, int
 
 }  // namespace
 
-int LargeOrderSplit_Path0(int m) {
-  return kSplit[m - kFirstSplitOrder];
-}
-
 void FourStepTransform_Path0(const RealFftSetup* setup, float* data, int m, float* work) {
-  if (LargeOrderSplit_Path0(m) == 0) {
+  if (LargeOrderSplit<Path0>(m) == 0) {
     SplitHalvesTransform_Path0(setup, data, 1 << m);
   } else {
     FourStepLevel_Path0(setup, data, m, 0, work);
@@ -63,7 +53,7 @@ void FourStepTransform_Path0(const RealFftSetup* setup, float* data, int m, floa
 }
 
 void FourStepLevel_Path0(const RealFftSetup* setup, float* data, int m, int level, float* work) {
-  const int s = LargeOrderSplit_Path0(m);
+  const int s = LargeOrderSplit<Path0>(m);
   const int r = m - s;
   const int rowLength = 1 << r;
   const int rows = 1 << s;
@@ -72,7 +62,7 @@ void FourStepLevel_Path0(const RealFftSetup* setup, float* data, int m, int leve
     if (r <= kPieceOrder) {
       Radix4BlockPasses_Path0(row, rowLength, setup->twiddles);
       ScaleIfAsked(setup, row, rowLength);
-    } else if (LargeOrderSplit_Path0(r) == 0) {
+    } else if (LargeOrderSplit<Path0>(r) == 0) {
       SplitHalvesTransform_Path0(setup, row, rowLength);
     } else {
       FourStepLevel_Path0(setup, row, r, level + 1, work);

@@ -12,10 +12,6 @@
 
 namespace sonvik {
 
-/// Split exponent s of path 0 for half-length order m (7 <= m <= 30): rows of 2^(m-s) values
-/// and columns of 2^s; 0 selects the split-halves route.
-int LargeOrderSplit_Path0(int m);
-
 /// One four-step level of order m at `level` (0 at the top): rows by radix-4 passes, the halves
 /// route or a deeper level, then the columns four at a time through `work` (32 * 2^s bytes).
 /// `data` holds 2^m values in bit-reversed order and ends in natural order.

@@ -1,12 +1,16 @@
 #include <mmintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "dsp/path1/path1_kernels.h"
-#include "dsp/path1/split_block_stages.h"
 
 namespace sonvik {
 namespace {
+
+bool IsAligned8(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p) % 8 == 0;
+}
 
 // Moves one complex value. Eight-byte multimedia moves where both sides allow them; otherwise the
 // two floats go separately as words, so every value arrives bit for bit.
@@ -60,7 +64,7 @@ void BitReverseCopy_Path1(const float* src, float* dst, int n, const std::uint32
     }
     return;
   }
-  if (Path1IsAligned8(src) && Path1IsAligned8(dst)) {
+  if (IsAligned8(src) && IsAligned8(dst)) {
     CopyBySwapList<true>(src, dst, n, swapList);
     _mm_empty();  // leave the x87 unit usable after the multimedia moves
   } else {

@@ -1,21 +1,15 @@
 #include "dsp/path1/large_order_route.h"
 
 #include "dsp/path1/path1_kernels.h"
+#include "dsp/path_traits.h"
 
 namespace sonvik {
 namespace {
 
-// Split exponents for m = 7 to 30. The set-up holds an identical copy to lay out its tables.
-constexpr int kFirstSplitOrder = 7;
-constexpr int kSplit[] = {0,  0,  0,  0,  0,  0,    // 7 to 12: the halves route
-                          5,  6,  7,  8,  8,  8,    // 13 to 18
-                          10, 10, 10, 10, 8,  8,    // 19 to 24
-                          10, 10, 10, 10, 10, 10};  // 25 to 30
-
 // Every radix-4 pass of this route is at most 1024 values long: the halves route joins pieces of
 // this size.
-constexpr int kPieceLength = 1024;
-constexpr int kPieceOrder = 10;
+constexpr int kPieceOrder = Path1::kTableOrderLimit;
+constexpr int kPieceLength = 1 << kPieceOrder;
 
 void ScaleIfAsked(const RealFftSetup* setup, float* data, int values) {
   if (setup->scaleForward == 1) ScaleFloats_Path1(setup->scaleFactor, data, 2 * values);
@@ -27,7 +21,7 @@ void TransformRow(const RealFftSetup* setup, float* row, int r, int level, float
   if (r <= kPieceOrder) {
     Radix4BlockPasses_Path1(row, length, setup->twiddles, work, 0);
     ScaleIfAsked(setup, row, length);
-  } else if (LargeOrderSplit_Path1(r) == 0) {
+  } else if (LargeOrderSplit<Path1>(r) == 0) {
     SplitHalvesLevel_Path1(setup, row, length, setup->radix2Twiddles, work, 0);
   } else {
     FourStepLevel_Path1(setup, row, r, level + 1, work);
@@ -36,12 +30,8 @@ void TransformRow(const RealFftSetup* setup, float* row, int r, int level, float
 
 }  // namespace
 
-int LargeOrderSplit_Path1(int m) {
-  return kSplit[m - kFirstSplitOrder];
-}
-
 void FourStepTransform_Path1(const RealFftSetup* setup, float* data, int m, float* work) {
-  if (LargeOrderSplit_Path1(m) == 0) {
+  if (LargeOrderSplit<Path1>(m) == 0) {
     SplitHalvesTransform_Path1(setup, data, 1 << m, work);
   } else {
     FourStepLevel_Path1(setup, data, m, 0, work);
@@ -49,7 +39,7 @@ void FourStepTransform_Path1(const RealFftSetup* setup, float* data, int m, floa
 }
 
 void FourStepLevel_Path1(const RealFftSetup* setup, float* data, int m, int level, float* work) {
-  const int s = LargeOrderSplit_Path1(m);
+  const int s = LargeOrderSplit<Path1>(m);
   const int r = m - s;
   const int rowLength = 1 << r;
   const int rows = 1 << s;

@@ -12,10 +12,6 @@
 
 namespace sonvik {
 
-/// Split exponent s of path 1 for half-length order m (7 <= m <= 30): rows of 2^(m-s) values
-/// and columns of 2^s; 0 selects the split-halves route.
-int LargeOrderSplit_Path1(int m);
-
 /// One four-step level of order m at `level` (0 at the top): the rows, by radix-4 passes, the
 /// halves route or a deeper level, then the columns four at a time. `data` holds 2^m values in
 /// bit-reversed order and ends in natural order, interleaved at level 0 and in split blocks below.

@@ -51,8 +51,6 @@ void FirstStageRadix4(const float* src, float* work, std::size_t n,
 // A[k] + B[k] W8^k and 8h + 4 + k receive A[k] - B[k] W8^k. h + n/16 has j + 1.
 void FirstStageRadix8(const float* src, float* work, std::size_t n,
                       const std::uint32_t* permutation) {
-  const __m128 cos8 = LoadConstant(eighthRootCos);
-  const __m128 negSin8 = LoadConstant(eighthRootNegSin);
   for (std::size_t t = 0; t < n / 16; ++t) {
     const float* x = src + 2 * std::size_t{permutation[4 * t]};
     __m128 outA[4];
@@ -66,10 +64,7 @@ void FirstStageRadix8(const float* src, float* work, std::size_t n,
     InterleavedToSplit(outA, a[0], a[1]);
     InterleavedToSplit(outB, b[0], b[1]);
     for (std::size_t half = 0; half < 2; ++half) {
-      float* to = work + 16 * (t + half * n / 16);
-      const SplitBlock twiddled = MultiplyTwiddle(b[half], cos8, negSin8);
-      StoreSplit(to, Add(a[half], twiddled));
-      StoreSplit(to + 8, Subtract(a[half], twiddled));
+      StoreEightPointStage(a[half], b[half], work + 16 * (t + half * n / 16));
     }
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Constant vectors that the kernels of paths 2 to 4 read, each four lanes (lane 0 first) on a
-// 16-byte boundary. r is the single 0x3F3504F4, one unit in the last place above the single
-// nearest to sqrt(1/2); the kernels use this value.
+// Constant vectors that the vector kernels read, each four lanes (lane 0 first) on a 16-byte
+// boundary. r is the single 0x3F3504F4, one unit in the last place above the single nearest to
+// sqrt(1/2); the kernels use this value. Path 1's radix-8 first stage reads the same eighth roots
+// as paths 2 to 4. Data only: any path's code may read them.
 
 #include <cstdint>
 

@@ -11,12 +11,6 @@
 namespace sonvik {
 namespace {
 
-// Lanes 0 to 3 of the four vectors become vectors 0 to 3 of the result.
-void Transpose(SplitBlock value[4]) {
-  _MM_TRANSPOSE4_PS(value[0].re, value[1].re, value[2].re, value[3].re);
-  _MM_TRANSPOSE4_PS(value[0].im, value[1].im, value[2].im, value[3].im);
-}
-
 // Positions p, p + 4, p + 8, p + 12 of sixteen interleaved values as one split block.
 SplitBlock GatherStride4(const __m128 pairs[8], int p) {
   // pairs[2q] holds positions 4q, 4q + 1; pairs[2q + 1] holds 4q + 2, 4q + 3.
@@ -37,8 +31,6 @@ SplitBlock GatherStride4(const __m128 pairs[8], int p) {
 // length 8 with the constant eighth roots.
 void FirstPass(const float* data, float* w, std::size_t count, bool eightPointSecondStage,
                const float* table) {
-  const __m128 cos8 = LoadConstant(eighthRootCos);
-  const __m128 negSin8 = LoadConstant(eighthRootNegSin);
   for (std::size_t at = 0; at < 2 * count; at += 32) {
     __m128 pairs[8];
     for (int v = 0; v < 8; ++v) pairs[v] = _mm_loadu_ps(data + at + 4 * v);
@@ -50,19 +42,10 @@ void FirstPass(const float* data, float* w, std::size_t count, bool eightPointSe
     Transpose(y);
     float* to = w + at;
     if (eightPointSecondStage) {
-      for (int pair = 0; pair < 2; ++pair) {
-        const SplitBlock b = MultiplyTwiddle(y[2 * pair + 1], cos8, negSin8);
-        StoreSplit(to + 16 * pair, Add(y[2 * pair], b));
-        StoreSplit(to + 16 * pair + 8, Subtract(y[2 * pair], b));
-      }
+      StoreEightPointStage(y[0], y[1], to);
+      StoreEightPointStage(y[2], y[3], to + 16);
     } else {
-      const Radix4Outputs out =
-          Radix4(y[0], MultiplyTwiddle(y[1], table + 8), MultiplyTwiddle(y[2], table),
-                 MultiplyTwiddle(y[3], table + 16));
-      StoreSplit(to, out.out0);
-      StoreSplit(to + 8, out.out1);
-      StoreSplit(to + 16, out.out2);
-      StoreSplit(to + 24, out.out3);
+      StoreSixteenPointStage(y, table, to);
     }
   }
 }

@@ -12,35 +12,11 @@ namespace {
 
 constexpr std::uint32_t kSignBit = 0x80000000;
 
-bool EndsAligned16(const float* end) {
-  return reinterpret_cast<std::uintptr_t>(end) % 16 == 0;
-}
-
-void ScaleOne(float* value, __m128 scale) {
-  _mm_store_ss(value, _mm_mul_ss(_mm_load_ss(value), scale));
-}
-
 }  // namespace
 
 template <class Path>
 void ScaleFloats(float scale, float* data, int count) {
-  if (count <= 0) return;
-  const __m128 factor = _mm_set1_ps(scale);
-  float* end = data + count;
-  std::size_t left = static_cast<std::size_t>(count);
-  // From the last value down: single values up to a 16-byte boundary, then two vectors at a time.
-  while (left > 0) {
-    if (!EndsAligned16(end) || left < 8) {
-      --end;
-      --left;
-      ScaleOne(end, factor);
-      continue;
-    }
-    end -= 8;
-    left -= 8;
-    _mm_store_ps(end, _mm_mul_ps(_mm_load_ps(end), factor));
-    _mm_store_ps(end + 4, _mm_mul_ps(_mm_load_ps(end + 4), factor));
-  }
+  ScaleFloatsFromTheEnd(scale, data, count);
 }
 
 template <class Path>
@@ -64,20 +40,13 @@ void RealSpectrumRecombine(float* data, int count, int /*mode*/, const float* re
     const __m128 d = _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 weightA = _mm_load_ps(realSplit + 8 * g);
     const __m128 weightB = _mm_load_ps(realSplit + 8 * g + 4);
-    const __m128 p = _mm_sub_ps(a, b);
-    const __m128 q = _mm_add_ps(c, d);
-    const __m128 s = _mm_add_ps(_mm_mul_ps(weightA, q), _mm_mul_ps(weightB, p));
-    const __m128 t = _mm_sub_ps(_mm_mul_ps(weightB, q), _mm_mul_ps(weightA, p));
-    const __m128 reK = _mm_add_ps(b, s);
-    const __m128 imK = _mm_sub_ps(t, d);
-    const __m128 reJ = _mm_sub_ps(a, s);
-    const __m128 imJ = _mm_sub_ps(t, c);
-    const __m128 low = _mm_unpacklo_ps(reK, imK);   // X(4g+2), X(4g+1)
-    const __m128 high = _mm_unpackhi_ps(reK, imK);  // X(4g+4), X(4g+3)
+    const RecombinedLanes x = RecombineForward(a, b, c, d, weightA, weightB);
+    const __m128 low = _mm_unpacklo_ps(x.reK, x.imK);   // X(4g+2), X(4g+1)
+    const __m128 high = _mm_unpackhi_ps(x.reK, x.imK);  // X(4g+4), X(4g+3)
     _mm_storeu_ps(forward, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)));
     _mm_storeu_ps(forward + 4, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 0, 3, 2)));
-    _mm_storeu_ps(partner, _mm_unpackhi_ps(reJ, imJ));
-    _mm_storeu_ps(partner + 4, _mm_unpacklo_ps(reJ, imJ));
+    _mm_storeu_ps(partner, _mm_unpackhi_ps(x.reJ, x.imJ));
+    _mm_storeu_ps(partner + 4, _mm_unpacklo_ps(x.reJ, x.imJ));
   }
   std::uint32_t imaginary;
   std::memcpy(&imaginary, &middle[1], sizeof imaginary);

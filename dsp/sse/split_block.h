@@ -1,13 +1,18 @@
 #pragma once
 
-// The radix-4 butterfly, the twiddle multiply and the stage loops that the vector kernels of
-// paths 2 to 4 share, over split blocks (four real parts, then four imaginary parts, of four
-// consecutive complex values). Include only from sources built with SSE2.
+// The arithmetic that the vector kernels of paths 1 to 4 share, over split blocks (four real
+// parts, then four imaginary parts, of four consecutive complex values): the radix-4 butterfly,
+// the twiddle multiply, the stage loops, the scaling walk and the recombination of one group.
+// Everything here is SSE; nothing needs SSE2, so path 1, which may use SSE and MMX alone, runs the
+// same code as paths 2 to 4.
 //
 // Every operation is single precision, in the order the comments give; a product is rounded
-// before it enters a sum, so the results are the same on every SSE2 processor.
+// before it enters a sum, so the results are the same on every SSE processor.
+//
+// The definitions have internal linkage: each source compiles its own copy with the instruction
+// sets of its path, and the linker never lets a path-1 source call a copy built for SSE2.
 
-#include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include "dsp/sse/kernel_constants.h"
 
 namespace sonvik {
+namespace {
 
 /// Whether `address` lies on a 16-byte boundary, where aligned vector loads and stores may be used.
 inline bool IsAligned16(const void* address) {
@@ -27,7 +33,7 @@ struct SplitBlock {
 };
 
 inline __m128 LoadConstant(const ConstantVector& constant) {
-  return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(constant.lane)));
+  return _mm_load_ps(reinterpret_cast<const float*>(constant.lane));
 }
 
 /// Split blocks inside the passes start on 16-byte boundaries.
@@ -91,6 +97,34 @@ inline void Radix4Interleaved(__m128 a0, __m128 a1, __m128 a2, __m128 a3, __m128
   out[1] = _mm_sub_ps(t1, iT3);
   out[2] = _mm_sub_ps(t0, t2);
   out[3] = _mm_add_ps(t1, iT3);
+}
+
+/// An 8-point stage on two 4-point transforms Y and Z: X(k) = Y(k) + W8^k Z(k) and
+/// X(k + 4) = Y(k) - W8^k Z(k) with the constant eighth roots, stored as two split blocks at `out`.
+inline void StoreEightPointStage(SplitBlock y, SplitBlock z, float* out) {
+  const SplitBlock t =
+      MultiplyTwiddle(z, LoadConstant(eighthRootCos), LoadConstant(eighthRootNegSin));
+  StoreSplit(out, Add(y, t));
+  StoreSplit(out + 8, Subtract(y, t));
+}
+
+/// The radix-4 stage of length 16 on four 4-point transforms, the quarters of one group, with the
+/// stage block of length 16 (`twiddles`), stored as four split blocks at `out`.
+inline void StoreSixteenPointStage(const SplitBlock (&quarter)[4], const float* twiddles,
+                                   float* out) {
+  const Radix4Outputs y =
+      Radix4(quarter[0], MultiplyTwiddle(quarter[1], twiddles + 8),
+             MultiplyTwiddle(quarter[2], twiddles), MultiplyTwiddle(quarter[3], twiddles + 16));
+  StoreSplit(out, y.out0);
+  StoreSplit(out + 8, y.out1);
+  StoreSplit(out + 16, y.out2);
+  StoreSplit(out + 24, y.out3);
+}
+
+/// Lane k of block b becomes lane b of block k, in the real and in the imaginary parts.
+inline void Transpose(SplitBlock (&value)[4]) {
+  _MM_TRANSPOSE4_PS(value[0].re, value[1].re, value[2].re, value[3].re);
+  _MM_TRANSPOSE4_PS(value[0].im, value[1].im, value[2].im, value[3].im);
 }
 
 /// Four vectors of two interleaved values each (values p and p + 1 of outputs 0 to 3) as the
@@ -194,4 +228,46 @@ inline void FinishStages(float* w, float* out, std::size_t s, std::size_t groups
   }
 }
 
+/// Multiplies each of the first `count` floats of `data` by `scale`, one rounding each, walking
+/// from the last value down: single values while the end of what is left is off a 16-byte
+/// boundary or fewer than eight are left, else eight at a time as two aligned vectors. Nothing
+/// for a count of 0 or less; no float outside the `count` is touched.
+inline void ScaleFloatsFromTheEnd(float scale, float* data, int count) {
+  if (count <= 0) return;
+  const __m128 factor = _mm_set1_ps(scale);
+  float* end = data + count;
+  std::size_t left = static_cast<std::size_t>(count);
+  while (left > 0) {
+    if (!IsAligned16(end) || left < 8) {
+      --end;
+      --left;
+      _mm_store_ss(end, _mm_mul_ss(_mm_load_ss(end), factor));
+      continue;
+    }
+    end -= 8;
+    left -= 8;
+    _mm_store_ps(end, _mm_mul_ps(_mm_load_ps(end), factor));
+    _mm_store_ps(end + 4, _mm_mul_ps(_mm_load_ps(end + 4), factor));
+  }
+}
+
+/// The recombination's results for four values k at once, lane by lane: X(k) and X(j) of the
+/// partner j = n - k.
+struct RecombinedLanes {
+  __m128 reK, imK, reJ, imJ;
+};
+
+/// The forward recombination of Z(k) = a + i c with its partner Z(j) = b + i d and the table's
+/// A(k), B(k): p = a - b, q = c + d, s = A q + B p, t = B q - A p; X(k) = (b + s) + i (t - d) and
+/// X(j) = (a - s) + i (t - c).
+inline RecombinedLanes RecombineForward(__m128 a, __m128 b, __m128 c, __m128 d, __m128 weightA,
+                                        __m128 weightB) {
+  const __m128 p = _mm_sub_ps(a, b);
+  const __m128 q = _mm_add_ps(c, d);
+  const __m128 s = _mm_add_ps(_mm_mul_ps(weightA, q), _mm_mul_ps(weightB, p));
+  const __m128 t = _mm_sub_ps(_mm_mul_ps(weightB, q), _mm_mul_ps(weightA, p));
+  return {_mm_add_ps(b, s), _mm_sub_ps(t, d), _mm_sub_ps(a, s), _mm_sub_ps(t, c)};
+}
+
+}  // namespace
 }  // namespace sonvik

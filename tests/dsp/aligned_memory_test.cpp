@@ -10,8 +10,8 @@
 
 #include "dsp/path_traits.h"
 #include "dsp/zero_fill.h"
-#include "tests/dsp/cpu/scripted_cpuid.h"
 #include "tests/dsp/heap_script.h"
+#include "tests/support/scripted_cpuid.h"
 
 namespace sonvik {
 namespace {

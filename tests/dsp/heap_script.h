@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "dsp/aligned_memory.h"
 
@@ -27,17 +28,21 @@ class CHeapScript {
   void Reset() {
     requests_ = 0;
     releases_ = 0;
+    sizes_.clear();
   }
   int requests() const { return requests_; }
   int releases() const { return releases_; }
   std::size_t live() const { return live_.size(); }
   /// Bytes of the latest request.
   std::size_t lastRequest() const { return lastRequest_; }
+  /// Bytes of every request since the last Reset, in order.
+  const std::vector<std::size_t>& sizes() const { return sizes_; }
 
  private:
   static void* Allocate(std::size_t bytes) {
     CHeapScript& self = *current_;
     self.lastRequest_ = bytes;
+    self.sizes_.push_back(bytes);
     if (self.requests_++ == self.failAt_) return nullptr;
     void* raw = std::malloc(bytes);
     if (raw != nullptr) self.live_.insert(raw);
@@ -56,6 +61,7 @@ class CHeapScript {
   int requests_ = 0;
   int releases_ = 0;
   std::size_t lastRequest_ = 0;
+  std::vector<std::size_t> sizes_;
   std::set<void*> live_;
 };
 

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dsp/path0/large_order_route.h"
-#include "dsp/path1/large_order_route.h"
 #include "dsp/path_traits.h"
 #include "tests/dsp/path_scope.h"
 
@@ -131,15 +129,6 @@ TEST(LargeOrderSetup, ColumnTablesStartEveryStageWithMinusZero) {
   for (std::size_t stageStart : {std::size_t{0}, std::size_t{6 * 64}}) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(table[stageStart]), 0x3F800000u) << stageStart;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(table[stageStart + 4]), 0x80000000u) << stageStart;
-  }
-}
-
-// The set-up lays out the tables of paths 1 and 0 by its own copy of their split table; their
-// routes read theirs.
-TEST(LargeOrderSetup, PathsOneAndZeroAgreeWithTheirRoutesOnTheSplits) {
-  for (int m = 11; m <= kRealFftMaxOrder - 1; ++m) {
-    EXPECT_EQ(LargeOrderSplit<Path1>(m), LargeOrderSplit_Path1(m)) << "m " << m;
-    EXPECT_EQ(LargeOrderSplit<Path0>(m), LargeOrderSplit_Path0(m)) << "m " << m;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 #include "dsp/real_fft.h"
@@ -70,10 +69,5 @@ inline int FirstLargeOrder(int path) {
 
 /// The largest order whose set-up can be made; 29 and 30 give FftOutOfMemory.
 inline constexpr int kLargestOrder = 28;
-
-/// Whether two float arrays hold the same bits.
-inline bool SameBits(const float* a, const float* b, std::size_t count) {
-  return std::memcmp(a, b, count * sizeof(float)) == 0;
-}
 
 }  // namespace sonvik

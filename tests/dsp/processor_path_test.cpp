@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "dsp/real_fft.h"
-#include "tests/dsp/cpu/scripted_cpuid.h"
 #include "tests/dsp/path_scope.h"
+#include "tests/support/scripted_cpuid.h"
 
 namespace sonvik {
 namespace {
@@ -77,6 +78,20 @@ TEST(AutoSelectProcessorPath, SetsThePathInEveryCase) {
     EXPECT_EQ(AutoSelectProcessorPath(), test.result) << test.name;
     EXPECT_EQ(processorPath.load(), test.path) << test.name;
   }
+}
+
+// Every test puts the path back as it found it, so each starts where the library starts.
+TEST(PublicOperations, RunPathZeroBeforeAnySelector) {
+  EXPECT_EQ(processorPath.load(), 0);
+  ScopedSetup setup(11);
+  ASSERT_EQ(setup.status(), FftOk);
+  // Path 0's transform of 2048 points needs no work buffer.
+  int size = -1;
+  EXPECT_EQ(RealFftGetBufferSize(setup.get(), &size), FftOk);
+  EXPECT_EQ(size, 0);
+  std::vector<float> data(2048, 1.0f);
+  ASSERT_EQ(RealFftForwardInPlace(data.data(), setup.get(), nullptr), FftOk);
+  EXPECT_EQ(data[0], 2048.0f);
 }
 
 // A set-up made on one path is created, sized, transformed and freed by that path's entries.

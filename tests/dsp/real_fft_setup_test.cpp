@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/aligned_memory.h"
 #include "dsp/path_traits.h"
 #include "dsp/real_fft.h"
 #include "dsp/twiddle_tables.h"
@@ -125,6 +126,33 @@ TEST(RealFftCreate, RecordWordsAndBufferSizes) {
         EXPECT_EQ(setup->levelTwiddles[level], nullptr);
       }
     }
+  }
+}
+
+// The blocks a creation asks for, in order: the record, the quarter sine table, the permutation,
+// the radix-4 table, the real-split table and its companion, each a multiple of 16 bytes.
+TEST(RealFftCreate, AllocatesEachTableAtItsSize) {
+  // AlignedAlloc asks the heap for room to keep the raw address and to reach the boundary.
+  constexpr std::size_t kSlack = sizeof(void*) + kAlignedBlockAlignment;
+  struct Case {
+    int order;
+    std::vector<std::size_t> tables;
+  };
+  const Case cases[] = {
+      // N = 16: N/4 + 1 sines, 3 permutation words, 2 n + 2 twiddle floats, N/2 and N/2 floats.
+      {4, {32, 16, 80, 32, 32}},
+      {11, {2064, 1040, 8208, 4096, 4096}},
+  };
+  CHeapScript heap;
+  const PathScope scope(4);
+  for (const Case& test : cases) {
+    heap.Reset();
+    ScopedSetup setup(test.order);
+    ASSERT_EQ(setup.status(), FftOk);
+    std::vector<std::size_t> want = {sizeof(RealFftSetup)};
+    want.insert(want.end(), test.tables.begin(), test.tables.end());
+    for (std::size_t& bytes : want) bytes += kSlack;
+    EXPECT_EQ(heap.sizes(), want) << "order " << test.order;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <complex>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/path_traits.h"
@@ -313,11 +315,10 @@ void ExpectOutOfPlaceMatchesInPlace(int order) {
   std::vector<std::size_t> offsets = DataOffsets(Path::kIndex, order);
   offsets.push_back(0);
   for (std::size_t offset : offsets) {
-    const std::vector<float> source = x;
     AlignedFloats dst(points, offset);
-    ASSERT_EQ(RealFftForward<Path>(source.data(), dst.data(), setup.get(), buffer.data()), FftOk);
+    ASSERT_EQ(RealFftForward<Path>(x.data(), dst.data(), setup.get(), buffer.data()), FftOk);
     EXPECT_TRUE(SameBits(dst.data(), inPlace.data(), points)) << "dst offset " << offset;
-    EXPECT_EQ(source, x);
+    EXPECT_EQ(x, RandomFloats(static_cast<int>(points), 4000 + order)) << "the source changed";
   }
 }
 
@@ -366,6 +367,46 @@ TEST(RealFftForward, AllocatesOnlyWithoutABuffer) {
       ExpectAllocationOnlyWithoutABuffer(path, order);
     }
   }
+}
+
+// The fingerprinting stage selects the path on every construction while other threads
+// transform: the selector's writes race with nothing, and transforms that share one set-up, each
+// with its own data and buffer (or none), give the bits of a single transform.
+TEST(RealFftForward, ThreadsShareOneSetUpWhileThePathIsSelectedAgain) {
+  const PathScope restore(0);
+  AutoSelectProcessorPath();
+  constexpr int kOrder = 12;
+  const std::vector<float> x = RandomFloats(1 << kOrder, 8000);
+  ScopedSetup setup(kOrder);
+  ASSERT_EQ(setup.status(), FftOk);
+  std::vector<float> want = x;
+  std::vector<unsigned char> buffer = setup.Buffer();
+  ASSERT_EQ(RealFftForwardInPlace(want.data(), setup.get(), buffer.data()), FftOk);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 50;
+  std::atomic<bool> done{false};
+  std::thread selector([&] {
+    while (!done.load()) AutoSelectProcessorPath();
+  });
+  std::vector<std::thread> workers;
+  workers.reserve(kThreads);
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      std::vector<unsigned char> own = setup.Buffer();
+      for (int round = 0; round < kRounds; ++round) {
+        std::vector<float> data = x;
+        unsigned char* work = t % 2 == 0 ? own.data() : nullptr;
+        if (RealFftForwardInPlace(data.data(), setup.get(), work) != FftOk || data != want) {
+          ++mismatches;
+        }
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  done.store(true);
+  selector.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(RealFftForward, ChecksInOrderAndFailsWithoutTouchingData) {

@@ -6,8 +6,9 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "tests/support/fft_reference.h"
 
 namespace sonvik {
 namespace {
@@ -31,7 +32,7 @@ void RunForward(const Case& test, bool inPlace) {
   } else {
     RealFftSmallKernelTable[order](out.data(), destination);
   }
-  EXPECT_EQ(std::memcmp(destination, test.want.data(), test.want.size() * sizeof(float)), 0)
+  EXPECT_TRUE(SameBits(destination, test.want.data(), test.want.size()))
       << test.name << (inPlace ? " in place" : " out of place");
 }
 

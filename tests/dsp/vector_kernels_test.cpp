@@ -37,15 +37,6 @@ bool Untouched(const float* from, std::size_t count) {
   return true;
 }
 
-std::vector<float> Unsplit(const float* blocks, int n) {
-  std::vector<float> out(2 * static_cast<std::size_t>(n));
-  for (int v = 0; v < n; ++v) {
-    out[2 * v] = blocks[8 * (v / 4) + v % 4];
-    out[2 * v + 1] = blocks[8 * (v / 4) + 4 + v % 4];
-  }
-  return out;
-}
-
 template <class Path>
 void ExpectBitReversalEverywhere() {
   for (int m = 3; m <= 17; ++m) {

@@ -1,6 +1,7 @@
 #include "tests/support/fft_reference.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -170,6 +171,29 @@ std::vector<float> BitReversed(const std::vector<float>& x, int n) {
     const std::uint32_t from = ReverseBits(static_cast<std::uint32_t>(k), m);
     out[2 * k] = x[2 * from];
     out[2 * k + 1] = x[2 * from + 1];
+  }
+  return out;
+}
+
+bool SameBits(const float* a, const float* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameBits(const float* a, const std::uint32_t* words, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::bit_cast<std::uint32_t>(a[i]) != words[i]) return false;
+  }
+  return true;
+}
+
+std::vector<float> Unsplit(const float* blocks, int n) {
+  std::vector<float> out(2 * static_cast<std::size_t>(n));
+  for (int v = 0; v < n; ++v) {
+    out[2 * v] = blocks[8 * (v / 4) + v % 4];
+    out[2 * v + 1] = blocks[8 * (v / 4) + 4 + v % 4];
   }
   return out;
 }

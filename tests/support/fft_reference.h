@@ -4,6 +4,7 @@
 // swap-pair list, deterministic inputs and the error measure the tests compare with.
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,16 @@ std::vector<std::uint32_t> BitReversalIndexTable(int m);
 
 /// The interleaved values of `x` (n of them) permuted so that value k is former value rev(k).
 std::vector<float> BitReversed(const std::vector<float>& x, int n);
+
+/// Whether the `count` floats at `a` and `b` hold the same bits: -0 is not +0, and NaNs compare by
+/// their payloads.
+bool SameBits(const float* a, const float* b, std::size_t count);
+/// The same against bit patterns given as words.
+bool SameBits(const float* a, const std::uint32_t* words, std::size_t count);
+
+/// The n values of `blocks` in split blocks (per four values, four real parts, then four
+/// imaginary parts) as interleaved pairs.
+std::vector<float> Unsplit(const float* blocks, int n);
 
 /// cos(2 pi a / length) and -sin(2 pi a / length), evaluated in double precision and rounded once:
 /// the values every twiddle table holds, up to the last bit.

@@ -9,6 +9,7 @@
 //   static constexpr bool kColumnPairs;       column twiddles as (cos, -sin) pairs, else by fours
 //   static constexpr std::size_t kPieceWorkFloats;  work for rows and pieces of 2^10 and below,
 //                                                   per value (2 on path 1, 0 on path 0)
+//   static void Transform(const RealFftSetup*, float* data, int m, float* work);  the route
 // Header only: each path's test program instantiates it with the library it links.
 
 #include <algorithm>
@@ -94,5 +95,17 @@ class LargeOrderTestSetup {
   std::size_t workFloats_ = 0;
   AlignedFloats work_{0};
 };
+
+/// The route of `Layout` as tests/support/large_order_route_cases.h runs it: the bit-reversed copy
+/// of the 2^m values x, `offset` floats past a 64-byte boundary, transformed in place with a
+/// set-up of the route's tables, scaled by `scale` unless it is 0.
+template <class Layout>
+std::vector<float> RunLargeOrderRoute(int m, const std::vector<float>& x, std::size_t offset,
+                                      float scale) {
+  LargeOrderTestSetup<Layout> setup(m, scale);
+  AlignedFloats data(BitReversed(x, 1 << m), offset);
+  Layout::Transform(setup.get(), data.data(), m, setup.work());
+  return std::vector<float>(data.data(), data.data() + x.size());
+}
 
 }  // namespace sonvik

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/dsp/cpu/scripted_cpuid.h"
+#include "tests/support/scripted_cpuid.h"
 
 namespace sonvik {
 namespace {

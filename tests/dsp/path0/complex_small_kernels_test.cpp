@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tests/support/fft_reference.h"
@@ -120,7 +121,7 @@ TEST(ComplexSmallKernels, EveryMemberInBothLayoutsMatchesTheReference) {
       EXPECT_LT(RelativeError(apart.data(), want), 1e-6);
       // Every input is read before its place is written: in place gives the same bits.
       const std::vector<float> together = RunMember(member, split, true, z, scale);
-      EXPECT_EQ(0, std::memcmp(apart.data(), together.data(), apart.size() * sizeof(float)));
+      EXPECT_TRUE(SameBits(apart.data(), together.data(), apart.size()));
     }
   }
 }
@@ -131,12 +132,12 @@ TEST(ComplexSmallKernels, SinglePointMovesWordsUntouched) {
   std::memcpy(z.data(), words, sizeof words);
   for (bool split : {false, true}) {
     const std::vector<float> out = RunMember(kMembers[0], split, false, z, 0.0f);
-    EXPECT_EQ(0, std::memcmp(out.data(), words, sizeof words)) << split;
+    EXPECT_TRUE(SameBits(out.data(), words, std::size(words))) << split;
   }
   const float infinity[2] = {INFINITY, -INFINITY};
   const std::vector<float> out =
       RunMember(kMembers[0], false, false, {infinity, infinity + 2}, 0.0f);
-  EXPECT_EQ(0, std::memcmp(out.data(), infinity, sizeof infinity));
+  EXPECT_TRUE(SameBits(out.data(), infinity, std::size(infinity)));
 }
 
 TEST(ComplexSmallKernels, ImpulsesGiveExactRootsOfUnity) {

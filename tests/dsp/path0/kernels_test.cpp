@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "dsp/path0/path0_kernels.h"
@@ -64,7 +65,7 @@ TEST(Path0Recombine, ConjugatesTheMiddleValueAndLeavesSlotZero) {
   data[n + 1] = 0.0f;
   const AlignedFloats table = Path0RealSplitTable(n);
   RealSpectrumRecombine_Path0(data.data(), n, 1, table.data());
-  EXPECT_EQ(0, std::memcmp(data.data(), payload, sizeof payload));
+  EXPECT_TRUE(SameBits(data.data(), payload, std::size(payload)));
   EXPECT_EQ(data[n], 5.0f);
   EXPECT_TRUE(std::signbit(data[n + 1]));
 }
@@ -103,8 +104,8 @@ TEST(Path0BitReverseCopy, MovesEveryValueBitForBit) {
     AlignedFloats dst(2 * n, 1);
     BitReverseCopy_Path0(src.data(), dst.data(), n, list.data());
     const std::vector<float> want = BitReversed(x, n);
-    EXPECT_EQ(0, std::memcmp(dst.data(), want.data(), want.size() * sizeof(float)));
-    EXPECT_EQ(0, std::memcmp(src.data(), x.data(), x.size() * sizeof(float)));
+    EXPECT_TRUE(SameBits(dst.data(), want.data(), want.size()));
+    EXPECT_TRUE(SameBits(src.data(), x.data(), x.size()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/path0/path0_kernels.h"
+#include "dsp/path_traits.h"
 #include "tests/dsp/path0/path0_tables.h"
 #include "tests/support/fft_reference.h"
 #include "tests/support/large_order_route_cases.h"
@@ -12,19 +13,17 @@ namespace sonvik {
 namespace {
 
 struct Path0Layout {
-  static int Split(int m) { return LargeOrderSplit_Path0(m); }
+  static int Split(int m) { return LargeOrderSplit<Path0>(m); }
   static AlignedFloats Radix4(int order) { return Path0Radix4Table(1 << order); }
   static AlignedFloats Halves(int order) { return Path0HalvesTable(order); }
   static constexpr bool kColumnPairs = true;
   static constexpr std::size_t kPieceWorkFloats = 0;
+  static void Transform(const RealFftSetup* setup, float* data, int m, float* work) {
+    FourStepTransform_Path0(setup, data, m, work);
+  }
 };
 
-std::vector<float> Route(int m, const std::vector<float>& x, std::size_t offset, float scale) {
-  LargeOrderTestSetup<Path0Layout> setup(m, scale);
-  AlignedFloats data(BitReversed(x, 1 << m), offset);
-  FourStepTransform_Path0(setup.get(), data.data(), m, setup.work());
-  return std::vector<float>(data.data(), data.data() + x.size());
-}
+constexpr auto Route = RunLargeOrderRoute<Path0Layout>;
 
 // Orders by route: the halves route with one join level (11) and two (12); four-step levels with
 // rows of 2^8, 2^9 and 2^10 (13, 17, 19); rows taking the halves route (21, 22); two four-step

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "dsp/path1/path1_kernels.h"
@@ -25,16 +26,6 @@ AlignedFloats Sentinels(std::size_t count) {
   AlignedFloats a(count);
   for (std::size_t i = 0; i < count; ++i) a[i] = kSentinel;
   return a;
-}
-
-// Split blocks (four real parts, then four imaginary parts) back to interleaved pairs.
-std::vector<float> Unsplit(const float* blocks, int n) {
-  std::vector<float> out(2 * static_cast<std::size_t>(n));
-  for (int v = 0; v < n; ++v) {
-    out[2 * v] = blocks[8 * (v / 4) + v % 4];
-    out[2 * v + 1] = blocks[8 * (v / 4) + 4 + v % 4];
-  }
-  return out;
 }
 
 TEST(Path1BlockPasses, TransformBitReversedInputAtEveryOrderAndAlignment) {
@@ -81,7 +72,7 @@ TEST(Path1SingleCall, FusesTheBitReversalAtEveryOrderAndPlacement) {
       ComplexFftSingleCall_Path1(src.data(), dst, n, twiddles.data(), index.data(), work.data());
       EXPECT_LT(RelativeError(dst, want), kTolerance);
       if (placement != Placement::kInPlace) {
-        EXPECT_EQ(0, std::memcmp(src.data(), x.data(), x.size() * sizeof(float)));
+        EXPECT_TRUE(SameBits(src.data(), x.data(), x.size()));
       }
       if (placement == Placement::kAlignedCopy) {
         EXPECT_TRUE(AllEqual(work, kSentinel));
@@ -118,7 +109,7 @@ TEST(Path1Recombine, GivesThePackedRealSpectrum) {
     // Data that is only float-aligned gives the same bits.
     AlignedFloats shifted(input, 1);
     RealSpectrumRecombine_Path1(shifted.data(), n, 1, table.data());
-    EXPECT_EQ(0, std::memcmp(shifted.data(), data.data(), input.size() * sizeof(float)));
+    EXPECT_TRUE(SameBits(shifted.data(), data.data(), input.size()));
   }
 }
 
@@ -132,7 +123,7 @@ TEST(Path1Recombine, ConjugatesTheMiddleValueAndLeavesSlotZero) {
     data[n + 1] = 0.0f;
     const AlignedFloats table = Path1RealSplitTable(n);
     RealSpectrumRecombine_Path1(data.data(), n, 1, table.data());
-    EXPECT_EQ(0, std::memcmp(data.data(), payload, sizeof payload));
+    EXPECT_TRUE(SameBits(data.data(), payload, std::size(payload)));
     EXPECT_EQ(data[n], 5.0f);
     EXPECT_TRUE(std::signbit(data[n + 1]));
   }
@@ -179,8 +170,8 @@ TEST(Path1BitReverseCopy, MovesEveryValueBitForBit) {
         const AlignedFloats src(x, srcOffset);
         AlignedFloats dst(2 * n, dstOffset);
         BitReverseCopy_Path1(src.data(), dst.data(), n, list.data());
-        EXPECT_EQ(0, std::memcmp(dst.data(), want.data(), want.size() * sizeof(float)));
-        EXPECT_EQ(0, std::memcmp(src.data(), x.data(), x.size() * sizeof(float)));
+        EXPECT_TRUE(SameBits(dst.data(), want.data(), want.size()));
+        EXPECT_TRUE(SameBits(src.data(), x.data(), x.size()));
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dsp/path1/path1_kernels.h"
+#include "dsp/path_traits.h"
 #include "tests/dsp/path1/path1_tables.h"
 #include "tests/support/fft_reference.h"
 #include "tests/support/large_order_route_cases.h"
@@ -14,19 +15,17 @@ namespace sonvik {
 namespace {
 
 struct Path1Layout {
-  static int Split(int m) { return LargeOrderSplit_Path1(m); }
+  static int Split(int m) { return LargeOrderSplit<Path1>(m); }
   static AlignedFloats Radix4(int order) { return Path1Radix4Table(order); }
   static AlignedFloats Halves(int order) { return Path1HalvesTable(order); }
   static constexpr bool kColumnPairs = false;
   static constexpr std::size_t kPieceWorkFloats = 2;
+  static void Transform(const RealFftSetup* setup, float* data, int m, float* work) {
+    FourStepTransform_Path1(setup, data, m, work);
+  }
 };
 
-std::vector<float> Route(int m, const std::vector<float>& x, std::size_t offset, float scale) {
-  LargeOrderTestSetup<Path1Layout> setup(m, scale);
-  AlignedFloats data(BitReversed(x, 1 << m), offset);
-  FourStepTransform_Path1(setup.get(), data.data(), m, setup.work());
-  return std::vector<float>(data.data(), data.data() + x.size());
-}
+constexpr auto Route = RunLargeOrderRoute<Path1Layout>;
 
 // Orders by route: the halves route with one join level (11) and two (12); four-step levels with
 // rows of 2^8, 2^9 and 2^10 (13, 17, 19); rows taking the halves route (21, 22); two four-step
@@ -56,13 +55,9 @@ TEST(Path1HalvesJoin, LeavesSplitBlocksOrInterleavedPairs) {
     Radix4BlockPasses_Path1(data.data(), 1024, radix4.data(), nullptr, 0);
     Radix4BlockPasses_Path1(data.data() + 2048, 1024, radix4.data(), nullptr, 0);
     HalvesJoinPass_Path1(data.data(), n, halves.data(), interleave);
-    std::vector<float> got(data.data(), data.data() + 2 * n);
-    if (interleave == 0) {
-      for (int v = 0; v < n; ++v) {
-        got[2 * v] = data[8 * (v / 4) + v % 4];
-        got[2 * v + 1] = data[8 * (v / 4) + 4 + v % 4];
-      }
-    }
+    const std::vector<float> got = interleave == 1
+                                       ? std::vector<float>(data.data(), data.data() + 2 * n)
+                                       : Unsplit(data.data(), n);
     EXPECT_LT(RelativeError(got.data(), want), 1e-6);
   }
 }
