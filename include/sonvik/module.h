@@ -143,9 +143,10 @@ typedef struct SiggenInterface {
 
   /** Feeds byteCount bytes of interleaved PCM; the bytes of a trailing partial frame are dropped.
    *  pcm is read only during the call. Returns SiggenOk, SiggenAudioRefused (the format given to
-   *  Create is not accepted; nothing of the buffer is used), SiggenFailed (after the finish),
-   *  SiggenBadArgument (null handle, or null pcm with a non-zero count) or SiggenNoMemory.
-   *  A failed Write leaves the session usable.
+   *  Create is not accepted; nothing of the buffer is used), SiggenFailed (after a finish that
+   *  ended the fingerprint; a chroma-only session goes on taking audio), SiggenBadArgument (null
+   *  handle, or null pcm with a non-zero count) or SiggenNoMemory. A failed Write leaves the
+   *  session usable.
    *
    *  With pcm null and byteCount 0 it finishes the stream instead and returns SiggenFinished:
    *  the fingerprint is compressed and the chroma data built from the audio so far. With both
