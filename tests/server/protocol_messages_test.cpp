@@ -66,6 +66,11 @@ struct BytesCase {
   std::string expected;
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const BytesCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class WrittenBytes : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(WrittenBytes, AreTheProtocolBytes) {

@@ -70,6 +70,11 @@ struct ProxyCase {
   std::string error;  // empty: the connection stands
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const ProxyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::vector<ProxyCase> ProxyCases() {
   using E = ScriptedPeer::Ending;
   const Bytes nameReply = Bytes{0x05, 0x00, 0x00, 0x03, 0x0C} + std::string(12, 'm') + kServerPort;

@@ -63,6 +63,11 @@ struct ProxyCase {
   std::string error;  // empty: the echo comes back through the proxy
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const ProxyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class RealSocksProxyTest : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(RealSocksProxyTest, ReachesTheServerOrSaysWhyNot) {

@@ -39,6 +39,11 @@ struct MalformedCase {
   std::function<void(CBinaryReader&)> readAndCheck;
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::vector<MalformedCase> MalformedCases() {
   return {
       {"BoolWordThatIsNoMarker",

@@ -36,6 +36,11 @@ struct FieldCase {
   std::function<void(CBinaryReader&)> readAndCheck;
 };
 
+// Test names show the case, not the bytes of the record.
+void PrintTo(const FieldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const std::string kLongestText(4000, 'x');
 
 std::vector<FieldCase> FieldCases() {
