@@ -65,6 +65,8 @@ function(sonvik_add_library name dir)
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/sonvik/toolkit>
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    # The headers are C++20: a program that includes them gets that standard with the library.
+    target_compile_features(${name} PUBLIC cxx_std_20)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE
@@ -73,6 +75,7 @@ function(sonvik_add_library name dir)
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/sonvik/toolkit>
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${name} INTERFACE ${ARG_LINK})
+    target_compile_features(${name} INTERFACE cxx_std_20)
   endif()
   # The tool kit installs as static libraries with their headers under include/sonvik/toolkit,
   # so that an installed program includes "storage/blocks/song_id.h" just as the tree does.

@@ -9,15 +9,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-typedef const ModuleInterfaceHeader* (*QueryFunction)(const char*);
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: minimal_host MODULE < pcm\n");
     return 2;
   }
   void* module = dlopen(argv[1], RTLD_NOW);
-  QueryFunction query = module ? (QueryFunction)dlsym(module, "QVADModuleQueryInterface") : NULL;
+  QVADModuleQueryInterfaceFn query =
+      module ? (QVADModuleQueryInterfaceFn)dlsym(module, "QVADModuleQueryInterface") : NULL;
   if (query == NULL) {
     fprintf(stderr, "cannot load %s\n", argv[1]);
     return 1;
