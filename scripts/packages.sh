@@ -4,9 +4,9 @@
 # Building the module, the host program, the tool kit, the tests and the benchmark.
 SONVIK_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libace-dev libnewmat10-dev libsndfile1-dev
   libmariadb-dev libgtest-dev libgmock-dev libbenchmark-dev"
-# Running the tests: a throw-away database server, a SOCKS 5 proxy, an XML checker, and 32-bit
-# compilers for the check of the host header's layout.
-SONVIK_TEST_PACKAGES="mariadb-server-core microsocks libxml2-utils g++-multilib"
+# Running the tests: a throw-away database server, a SOCKS 5 proxy, an XML checker, 32-bit
+# compilers for the check of the host header's layout, and built locales (one with a decimal comma).
+SONVIK_TEST_PACKAGES="mariadb-server-core microsocks libxml2-utils g++-multilib locales-all"
 # What continuous integration adds: formatting, lint, fuzzing, the 32-bit x86 build under emulation.
 SONVIK_CI_PACKAGES="clang clang-format clang-tidy libclang-rt-14-dev qemu-user valgrind"
 

@@ -7,10 +7,10 @@ namespace sonvik {
 namespace {
 
 // Keeps whatever else the server's mode asks for. CONCAT_WS skips the NULL that an empty mode
-// becomes, so no empty entry is left in the list.
-constexpr std::string_view kKeepSongZero =
+// becomes, so no empty entry is left in the list; a mode named twice counts once.
+constexpr std::string_view kSessionModes =
     "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-    "'NO_AUTO_VALUE_ON_ZERO')";
+    "'STRICT_ALL_TABLES', 'NO_AUTO_VALUE_ON_ZERO')";
 constexpr std::string_view kStartTransaction = "START TRANSACTION";
 constexpr std::string_view kCommit = "COMMIT";
 constexpr std::string_view kRollback = "ROLLBACK";
@@ -22,6 +22,25 @@ struct ResultOwner {
     if (result != nullptr) mysql_free_result(result);
   }
 };
+
+// Closes a prepared statement on every way out.
+struct StatementOwner {
+  MYSQL_STMT* statement;
+  ~StatementOwner() {
+    if (statement != nullptr) mysql_stmt_close(statement);
+  }
+};
+
+// The error number of the last call on `handle`, never kMysqlNoError.
+unsigned int ErrorOf(MYSQL* handle) {
+  const unsigned int error = mysql_errno(handle);
+  return error != kMysqlNoError ? error : kMysqlUnknownClientError;
+}
+
+unsigned int ErrorOf(MYSQL_STMT* statement) {
+  const unsigned int error = mysql_stmt_errno(statement);
+  return error != kMysqlNoError ? error : kMysqlUnknownClientError;
+}
 
 }  // namespace
 
@@ -52,7 +71,7 @@ ConnectionOpenResult CDatabaseConnection::Open(const char* name, const char* use
     return ConnectionOpenResult::kConnectFailed;
   }
   handle_ = handle;
-  if (Execute(kKeepSongZero) != kMysqlNoError) {
+  if (Execute(kSessionModes) != kMysqlNoError) {
     Close();
     return ConnectionOpenResult::kConnectFailed;
   }
@@ -66,20 +85,50 @@ void CDatabaseConnection::Close() {
   }
 }
 
-unsigned int CDatabaseConnection::Execute(std::string_view statement) {
-  if (mysql_real_query(handle_, statement.data(), statement.size()) == 0) return kMysqlNoError;
-  const unsigned int error = mysql_errno(handle_);
-  return error != kMysqlNoError ? error : kMysqlUnknownClientError;
+unsigned int CDatabaseConnection::Execute(std::string_view statement,
+                                          std::span<const SqlParameter> parameters) {
+  if (!parameters.empty()) return ExecutePrepared(statement, parameters);
+  if (mysql_real_query(handle_, statement.data(), statement.size()) != 0) return ErrorOf(handle_);
+  lastInsertId_ = mysql_insert_id(handle_);
+  return kMysqlNoError;
+}
+
+unsigned int CDatabaseConnection::ExecutePrepared(std::string_view statement,
+                                                  std::span<const SqlParameter> parameters) {
+  // A bound buffer of no bytes still needs an address, or it would read as absent.
+  static uint8_t nothing = 0;
+  const StatementOwner owner{mysql_stmt_init(handle_)};
+  if (owner.statement == nullptr) return ErrorOf(handle_);
+  if (mysql_stmt_prepare(owner.statement, statement.data(), statement.size()) != 0) {
+    return ErrorOf(owner.statement);
+  }
+  // A count that differs is the builder's fault; the statement is not run.
+  if (mysql_stmt_param_count(owner.statement) != parameters.size()) {
+    return kMysqlUnknownClientError;
+  }
+  std::vector<MYSQL_BIND> binds(parameters.size());
+  std::vector<unsigned long> lengths(parameters.size());
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    // A BLOB parameter is a binary string: the server neither converts nor checks its bytes.
+    binds[i].buffer_type = MYSQL_TYPE_LONG_BLOB;
+    binds[i].buffer = parameters[i].empty() ? &nothing : const_cast<uint8_t*>(parameters[i].data());
+    lengths[i] = static_cast<unsigned long>(parameters[i].size());
+    binds[i].buffer_length = lengths[i];
+    binds[i].length = &lengths[i];
+  }
+  if (mysql_stmt_bind_param(owner.statement, binds.data()) != 0 ||
+      mysql_stmt_execute(owner.statement) != 0) {
+    return ErrorOf(owner.statement);
+  }
+  lastInsertId_ = mysql_stmt_insert_id(owner.statement);
+  return kMysqlNoError;
 }
 
 unsigned int CDatabaseConnection::SelectFirstRow(std::string_view statement, SqlRow& row) {
   row.clear();
   if (const unsigned int error = Execute(statement); error != kMysqlNoError) return error;
   const ResultOwner owner{mysql_store_result(handle_)};
-  if (owner.result == nullptr) {
-    const unsigned int error = mysql_errno(handle_);
-    return error != kMysqlNoError ? error : kMysqlUnknownClientError;
-  }
+  if (owner.result == nullptr) return ErrorOf(handle_);
   const MYSQL_ROW values = mysql_fetch_row(owner.result);
   if (values == nullptr) return kMysqlNoError;
   const unsigned long* lengths = mysql_fetch_lengths(owner.result);
@@ -93,23 +142,6 @@ unsigned int CDatabaseConnection::SelectFirstRow(std::string_view statement, Sql
     }
   }
   return kMysqlNoError;
-}
-
-uint64_t CDatabaseConnection::LastInsertId() const {
-  return mysql_insert_id(handle_);
-}
-
-void CDatabaseConnection::AppendEscaped(std::string& statement, const void* bytes,
-                                        size_t length) const {
-  static constexpr char kNothing[] = "";
-  const size_t start = statement.size();
-  // The client library's contract: room for every byte escaped, and a terminating NUL.
-  statement.resize(start + 2 * length + 1);
-  const unsigned long written =
-      mysql_real_escape_string(handle_, statement.data() + start,
-                               length != 0 ? static_cast<const char*>(bytes) : kNothing, length);
-  // (unsigned long)-1 reports a target too small, which the size above rules out.
-  statement.resize(written == static_cast<unsigned long>(-1) ? start : start + written);
 }
 
 CDatabaseTransaction::~CDatabaseTransaction() {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ uint32_t MapServerError(unsigned int error, const ServerErrorCodes& codes);
 /// Empty when the result had no row.
 using SqlRow = std::vector<std::optional<std::string>>;
 
+/// The bytes of one "?" of a statement. They travel beside the statement's text as a bound binary
+/// parameter, so the server never reads them as SQL: no character set, sql_mode or quotation
+/// mark can change what the statement does, and the column receives them unchanged.
+using SqlParameter = std::span<const uint8_t>;
+
 /// What CDatabaseConnection::Open found.
 enum class ConnectionOpenResult {
   kOpened,
@@ -49,8 +55,8 @@ enum class ConnectionOpenResult {
 /// One connection to a MySQL server: the owner of the client library's handle, and the one place
 /// where statements are sent and results read. A connection serves one thread at a time.
 ///
-/// Statements are sent with their length, so an escaped byte string may hold NUL (it does on a
-/// server in NO_BACKSLASH_ESCAPES mode, where escaping only doubles the quotation mark).
+/// A statement's text holds only what the library writes itself (names, numbers, the song id, the
+/// time of writing): every text and byte that comes from outside is a parameter of it.
 class CDatabaseConnection {
  public:
   CDatabaseConnection() = default;
@@ -64,8 +70,10 @@ class CDatabaseConnection {
   /// per process, when the client library starts), and for the address "localhost" the socket
   /// file. The password goes to the client library only.
   ///
-  /// The session then adds NO_AUTO_VALUE_ON_ZERO to its sql_mode: an AUTO_INCREMENT column would
-  /// otherwise take an explicit id 0 as "choose one", and song 0 would lose its data rows.
+  /// The session then adds two modes to whatever sql_mode the server gave it:
+  /// STRICT_ALL_TABLES, so that a value too long for its column fails the statement instead of
+  /// being cut (on any table, of any engine), and NO_AUTO_VALUE_ON_ZERO: an AUTO_INCREMENT column
+  /// would otherwise take an explicit id 0 as "choose one", and song 0 would lose its data rows.
   /// Anything but kOpened leaves the connection closed, with no handle kept.
   ConnectionOpenResult Open(const char* name, const char* user, const char* password,
                             const char* address);
@@ -77,9 +85,10 @@ class CDatabaseConnection {
   /// here: its statements fail until the next Open.
   bool IsOpen() const { return handle_ != nullptr; }
 
-  /// Sends `statement` whole. Returns kMysqlNoError on success, else the error number.
-  /// The connection must be open.
-  unsigned int Execute(std::string_view statement);
+  /// Sends `statement` whole, with `parameters` bound to its "?" marks in order (a statement with
+  /// parameters is prepared on the server, then executed once). Returns kMysqlNoError on success,
+  /// else the error number. The connection must be open.
+  unsigned int Execute(std::string_view statement, std::span<const SqlParameter> parameters = {});
 
   /// Sends the SELECT `statement` and keeps the first row of its result in `row` (empty without
   /// a row; further rows are ignored). Returns kMysqlNoError or an error number as Execute; a
@@ -87,16 +96,15 @@ class CDatabaseConnection {
   /// `row` is empty after a failure. The connection must be open.
   unsigned int SelectFirstRow(std::string_view statement, SqlRow& row);
 
-  /// The AUTO_INCREMENT value of the last insert, all 64 bits.
-  uint64_t LastInsertId() const;
-
-  /// Appends the `length` bytes at `bytes` to `statement`, escaped for a literal between single
-  /// quotation marks on this connection: its character set and its server's sql_mode decide the
-  /// escaping. The connection must be open. Throws std::bad_alloc when memory runs out.
-  void AppendEscaped(std::string& statement, const void* bytes, size_t length) const;
+  /// The AUTO_INCREMENT value of the last statement that Execute ran, all 64 bits.
+  uint64_t LastInsertId() const { return lastInsertId_; }
 
  private:
+  unsigned int ExecutePrepared(std::string_view statement,
+                               std::span<const SqlParameter> parameters);
+
   st_mysql* handle_ = nullptr;
+  uint64_t lastInsertId_ = 0;
 };
 
 /// One transaction on a connection: Begin starts it, Commit ends it, and an object that goes away

@@ -24,11 +24,16 @@
 -- the three-second stream and 0.62 MB for the six-second stream; a sub-sampled column holds as
 -- much at sub-sample rate 1 and a quarter of it at rate 4. LONGBLOB takes any length; what bounds
 -- a song is the server's max_allowed_packet, which must hold the largest statement, the
--- three-second row: about 2.6 MB per hour of audio at rate 1, up to twice that, since escaping
--- may double a byte.
+-- three-second row. Streams and texts travel beside the statement as bound parameters, byte for
+-- byte, so that row is its two streams and a few bytes more: about 2.5 MB per hour of audio at
+-- rate 1.
 --
 -- Texts. The four texts are stored as bytes: the writer's 'utf8' connection could not put a
--- four-byte letter into a character column, and bytes come back exactly as they were written.
+-- four-byte letter into a character column, and bytes come back exactly as they were written,
+-- whatever character set the server gives the session. A BLOB holds at most 65,535 bytes. The
+-- writers' sessions run in strict mode (STRICT_ALL_TABLES is added to the server's sql_mode), so
+-- a longer text fails the write and nothing of the song is stored; no text is ever cut. This holds
+-- for tables made by older copies of this file too.
 
 CREATE TABLE meta_data (
   SongID BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,

@@ -108,8 +108,8 @@ uint32_t CSongFingerprintDatabaseImp::AddMetaData(CSongID& id, const char* artis
                                                   const char* title, const char* album,
                                                   const char* supplier, const char* timeText,
                                                   float songLength, bool autoId) {
-  query_.InsertMetaData(connection_, autoId ? nullptr : &id, {artist, title, album, supplier},
-                        timeText, songLength);
+  query_.InsertMetaData(autoId ? nullptr : &id, {artist, title, album, supplier}, timeText,
+                        songLength);
   const uint32_t result = ExecuteQuery();
   if (result == kSuccess && autoId) {
     const uint64_t chosen = connection_.LastInsertId();
@@ -124,17 +124,16 @@ uint32_t CSongFingerprintDatabaseImp::AddFingerprintData(
   CFingerprintSubSampler subSampler;
   SongDataColumns columns;
   if (!MakeSongDataColumns(fingerprint, subSampleRate, subSampler, columns)) return kInsertFailed;
-  query_.InsertFingerprintData(connection_, SongTable::kThreeSeconds, id,
-                               columns.threeSecondSubSampled, columns.threeSecondRaw,
-                               subSampleRate);
+  query_.InsertFingerprintData(SongTable::kThreeSeconds, id, columns.threeSecondSubSampled,
+                               columns.threeSecondRaw, subSampleRate);
   if (const uint32_t result = ExecuteQuery(); result != kSuccess) return result;
-  query_.InsertFingerprintData(connection_, SongTable::kSixSeconds, id, columns.sixSecondSubSampled,
+  query_.InsertFingerprintData(SongTable::kSixSeconds, id, columns.sixSecondSubSampled,
                                columns.sixSecondRaw, subSampleRate);
   return ExecuteQuery();
 }
 
 uint32_t CSongFingerprintDatabaseImp::ExecuteQuery() {
-  return MapServerError(connection_.Execute(query_.Text()));
+  return MapServerError(connection_.Execute(query_.Text(), query_.Parameters()));
 }
 
 uint32_t CSongFingerprintDatabaseImp::MapServerError(unsigned int error) {

@@ -184,7 +184,7 @@ uint32_t CSongFingerprintDatabaseProxyImp::AddMetaData(const CSongID& id, const 
                                                        const char* title, const char* album,
                                                        const char* supplier, const char* timeText,
                                                        float songLength) {
-  query_.InsertMetaData(connection_, &id, {artist, title, album, supplier}, timeText, songLength);
+  query_.InsertMetaData(&id, {artist, title, album, supplier}, timeText, songLength);
   return ExecuteQuery();
 }
 
@@ -200,9 +200,8 @@ uint32_t CSongFingerprintDatabaseProxyImp::AddFingerprintData(
   SongDataColumns columns;
   if (!MakeSongDataColumns(fingerprint, subSampleRate, subSampler, columns)) throw std::bad_alloc();
   const std::string idText = id.ToString();
-  query_.InsertFingerprintData(connection_, SongTable::kThreeSeconds, id,
-                               columns.threeSecondSubSampled, columns.threeSecondRaw,
-                               subSampleRate);
+  query_.InsertFingerprintData(SongTable::kThreeSeconds, id, columns.threeSecondSubSampled,
+                               columns.threeSecondRaw, subSampleRate);
   if (const uint32_t result = ExecuteQuery(); result != kSuccess) {
     LogError(
         "CSongFingerprintDatabaseProxyImp::AddFingerprintData( %s ): adding 3 seconds "
@@ -210,7 +209,7 @@ uint32_t CSongFingerprintDatabaseProxyImp::AddFingerprintData(
         idText.c_str(), GetErrorText(result));
     return result;
   }
-  query_.InsertFingerprintData(connection_, SongTable::kSixSeconds, id, columns.sixSecondSubSampled,
+  query_.InsertFingerprintData(SongTable::kSixSeconds, id, columns.sixSecondSubSampled,
                                columns.sixSecondRaw, subSampleRate);
   if (const uint32_t result = ExecuteQuery(); result != kSuccess) {
     LogError(
@@ -317,7 +316,7 @@ uint32_t CSongFingerprintDatabaseProxyImp::RemoveFingerprintData(const CSongID& 
 }
 
 uint32_t CSongFingerprintDatabaseProxyImp::ExecuteQuery() {
-  return MapServerError(connection_.Execute(query_.Text()));
+  return MapServerError(connection_.Execute(query_.Text(), query_.Parameters()));
 }
 
 uint32_t CSongFingerprintDatabaseProxyImp::SelectQuery(SqlRow& row) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "storage/blocks/song_id.h"
-#include "storage/database/database_connection.h"
 
 namespace sonvik {
 
@@ -60,9 +59,11 @@ Name TableName(SongTable table) {
   return kMetaDataName;
 }
 
-// A binary literal reads the same under every sql_mode: ANSI_QUOTES would make a double-quoted
-// text a name, and NO_BACKSLASH_ESCAPES leaves a double quotation mark in it unescaped.
-constexpr char kBinaryLiteralStart[] = "_binary'";
+// The bytes of a text up to its terminating NUL; none for a null text.
+SqlParameter BytesOf(const char* text) {
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const uint8_t*>(text), std::strlen(text)};
+}
 
 // The default text form of a number in a text stream: printf's %g, six significant digits.
 constexpr int kSongLengthDigits = 6;
@@ -95,26 +96,20 @@ void CSongStatementBuilder::AppendNumber(float value) {
   text_.append(text, end.ptr);
 }
 
-void CSongStatementBuilder::AppendQuotedText(const CDatabaseConnection& connection,
-                                             const char* text) {
-  const char* value = text != nullptr ? text : "";
-  Append("'");
-  connection.AppendEscaped(text_, value, std::strlen(value));
-  Append("'");
+void CSongStatementBuilder::Clear() {
+  text_.clear();
+  parameters_.clear();
 }
 
-void CSongStatementBuilder::AppendBinaryLiteral(const CDatabaseConnection& connection,
-                                                std::span<const uint8_t> bytes) {
-  Append(kBinaryLiteralStart);
-  connection.AppendEscaped(text_, bytes.data(), bytes.size());
-  Append("'");
+void CSongStatementBuilder::AppendParameter(SqlParameter bytes) {
+  Append("?");
+  parameters_.push_back(bytes);
 }
 
-const std::string& CSongStatementBuilder::InsertMetaData(const CDatabaseConnection& connection,
-                                                         const CSongID* songID,
+const std::string& CSongStatementBuilder::InsertMetaData(const CSongID* songID,
                                                          const SongTexts& texts,
                                                          const char* timeText, float songLength) {
-  text_.clear();
+  Clear();
   Append("INSERT INTO ");
   AppendName(kMetaDataName);
   Append(" (");
@@ -135,20 +130,26 @@ const std::string& CSongStatementBuilder::InsertMetaData(const CDatabaseConnecti
     AppendSongID(*songID);
     Append(",");
   }
-  for (const char* text : {texts.artist, texts.title, texts.album, texts.supplier, timeText}) {
-    AppendQuotedText(connection, text);
+  for (const char* text : {texts.artist, texts.title, texts.album, texts.supplier}) {
+    AppendParameter(BytesOf(text));
     Append(",");
   }
+  // The library's own digits, dashes, colons and blank.
+  Append("'");
+  Append(timeText != nullptr ? timeText : "");
+  Append("',");
   AppendNumber(songLength);
   Append(")");
   return text_;
 }
 
-const std::string& CSongStatementBuilder::InsertFingerprintData(
-    const CDatabaseConnection& connection, SongTable table, const CSongID& songID,
-    std::span<const uint8_t> subSampled, std::span<const uint8_t> raw, int32_t subSampleRate) {
+const std::string& CSongStatementBuilder::InsertFingerprintData(SongTable table,
+                                                                const CSongID& songID,
+                                                                std::span<const uint8_t> subSampled,
+                                                                std::span<const uint8_t> raw,
+                                                                int32_t subSampleRate) {
   const DataTable& data = DataTableOf(table);
-  text_.clear();
+  Clear();
   Append("INSERT INTO ");
   AppendName(data.table);
   Append(" (");
@@ -163,16 +164,10 @@ const std::string& CSongStatementBuilder::InsertFingerprintData(
   Append("(");
   AppendSongID(songID);
   Append(",");
-  const size_t subSampledStart = text_.size();
-  AppendBinaryLiteral(connection, subSampled);
+  AppendParameter(subSampled);
   Append(",");
-  if (subSampled.data() == raw.data() && subSampled.size() == raw.size()) {
-    // Rate 1: the same stream twice, escaped once.
-    text_.append(text_, subSampledStart, text_.size() - subSampledStart);
-  } else {
-    AppendBinaryLiteral(connection, raw);
-    Append(",");
-  }
+  AppendParameter(raw);
+  Append(",");
   AppendNumber(static_cast<int64_t>(subSampleRate));
   Append(",");
   AppendNumber(data.blockLength);
@@ -183,7 +178,7 @@ const std::string& CSongStatementBuilder::InsertFingerprintData(
 }
 
 const std::string& CSongStatementBuilder::SelectMetaData(const CSongID& songID) {
-  text_.clear();
+  Clear();
   Append("SELECT ");
   AppendName(kArtistName);
   Append(",");
@@ -204,7 +199,7 @@ const std::string& CSongStatementBuilder::SelectMetaData(const CSongID& songID) 
 const std::string& CSongStatementBuilder::SelectFingerprintData(SongTable table,
                                                                 const CSongID& songID) {
   const DataTable& data = DataTableOf(table);
-  text_.clear();
+  Clear();
   Append("SELECT ");
   AppendName(data.rawColumn);
   Append(" FROM ");
@@ -217,7 +212,7 @@ const std::string& CSongStatementBuilder::SelectFingerprintData(SongTable table,
 }
 
 const std::string& CSongStatementBuilder::DeleteSongRows(SongTable table, const CSongID& songID) {
-  text_.clear();
+  Clear();
   Append("DELETE FROM ");
   AppendName(TableName(table));
   Append(" WHERE ");

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "storage/database/database_connection.h"
 
 namespace sonvik {
 
-class CDatabaseConnection;
 struct CSongID;
 
 /// The names that the statements use, in this order. The two NoSubSampling names end with a
@@ -46,25 +48,27 @@ struct SongTexts {
   const char* supplier;
 };
 
-/// Builds the text of every statement that the song store and the song proxy send. Each call
-/// replaces the text of the last one and returns it; the text stays valid until the next call or
-/// the builder's destruction. Values that come from outside (texts, streams) are escaped through
-/// the open connection that will run the statement; numbers do not follow the host's locale.
-/// One builder serves one thread at a time.
+/// Builds every statement that the song store and the song proxy send: its text, and the values
+/// from outside (texts, streams) as its parameters, one for each "?" of the text. The text holds
+/// only names, numbers, the song id and the time text, all in ASCII, so it reads the same in every
+/// character set and under every sql_mode, and numbers do not follow the host's locale. Each call
+/// replaces the statement of the last one and returns its text; text and parameters stay valid
+/// until the next call or the builder's destruction, and the parameters point into the texts and
+/// streams given, which must outlive the statement's execution. One builder serves one thread at
+/// a time.
 class CSongStatementBuilder {
  public:
-  /// INSERT INTO meta_data (SongID,Artist,...,SongLength) VALUES(0x...,'...',...,183.457).
-  /// A null `songID` leaves the id to the database: the column and its value are left out.
-  /// `timeText` is the value of TimeEntered (see TimeEnteredText). Throws std::bad_alloc.
-  const std::string& InsertMetaData(const CDatabaseConnection& connection, const CSongID* songID,
-                                    const SongTexts& texts, const char* timeText, float songLength);
+  /// INSERT INTO meta_data (SongID,Artist,...,SongLength) VALUES(0x...,?,?,?,?,'...',183.457)
+  /// with the four texts as parameters. A null `songID` leaves the id to the database: the column
+  /// and its value are left out. `timeText` is the value of TimeEntered (see TimeEnteredText),
+  /// written between single quotation marks. A null text is an empty one. Throws std::bad_alloc.
+  const std::string& InsertMetaData(const CSongID* songID, const SongTexts& texts,
+                                    const char* timeText, float songLength);
 
   /// INSERT INTO threeseconds_data or sixseconds_data (`table` is one of the two) with the
-  /// sub-sampled and the raw stream as binary literals, the rate, the block length (3 or 6) and
-  /// the version. When the two streams are the same bytes they are escaped once.
-  /// Throws std::bad_alloc.
-  const std::string& InsertFingerprintData(const CDatabaseConnection& connection, SongTable table,
-                                           const CSongID& songID,
+  /// sub-sampled and the raw stream as parameters, the rate, the block length (3 or 6) and the
+  /// version. Throws std::bad_alloc.
+  const std::string& InsertFingerprintData(SongTable table, const CSongID& songID,
                                            std::span<const uint8_t> subSampled,
                                            std::span<const uint8_t> raw, int32_t subSampleRate);
 
@@ -81,16 +85,20 @@ class CSongStatementBuilder {
   /// The text of the statement last built.
   const std::string& Text() const { return text_; }
 
+  /// The parameters of the statement last built, in the order of the text's "?" marks.
+  std::span<const SqlParameter> Parameters() const { return parameters_; }
+
  private:
+  void Clear();
   void Append(const char* piece) { text_ += piece; }
   void AppendName(size_t name) { text_ += kSongDatabaseNames[name]; }
   void AppendSongID(const CSongID& songID);
   void AppendNumber(int64_t value);
   void AppendNumber(float value);
-  void AppendQuotedText(const CDatabaseConnection& connection, const char* text);
-  void AppendBinaryLiteral(const CDatabaseConnection& connection, std::span<const uint8_t> bytes);
+  void AppendParameter(SqlParameter bytes);
 
   std::string text_;
+  std::vector<SqlParameter> parameters_;
 };
 
 }  // namespace sonvik

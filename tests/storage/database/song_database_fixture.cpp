@@ -130,8 +130,8 @@ ProxyHandle::~ProxyHandle() {
   DestroySongFingerprintDatabaseProxy(proxy_);
 }
 
-uint32_t ProxyHandle::Open(const char* database) {
-  return proxy_->Open(database, kTestUser, kTestPassword, kTestServerAddress);
+uint32_t ProxyHandle::Open(const char* database, const char* user, const char* password) {
+  return proxy_->Open(database, user, password, kTestServerAddress);
 }
 
 std::unique_ptr<SongWriter> MakeWriter(WriterKind kind) {

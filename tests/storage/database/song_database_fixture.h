@@ -69,8 +69,9 @@ class ProxyHandle {
   CSongFingerprintDatabaseProxy* operator->() const { return proxy_; }
   CSongFingerprintDatabaseProxy& operator*() const { return *proxy_; }
 
-  /// Opens the test account's connection to `database`.
-  uint32_t Open(const char* database = kSongsDatabase);
+  /// Opens the account's connection to `database`.
+  uint32_t Open(const char* database = kSongsDatabase, const char* user = kTestUser,
+                const char* password = kTestPassword);
 
  private:
   CSongFingerprintDatabaseProxy* proxy_;

@@ -28,6 +28,16 @@ fail() {
 # Options of every run of the server: nothing from the machine's option files, small buffers.
 # mariadbd refuses to run as root unless told to.
 server_options=()
+
+# What the server runs at the start of every session of an account without SUPER: the sessions
+# of sonvik_gbk read and answer in GBK, as SET NAMES gbk makes them, whatever character set the
+# client asked for. In GBK a byte from 0x81 to 0xFE takes the next byte into its letter, so a
+# backslash escaped for another character set can vanish into the letter before it.
+readonly gbk_sessions="SET character_set_client = IF(@gbk, 'gbk', @@character_set_client),
+  character_set_connection = IF(@gbk, 'gbk', @@character_set_connection),
+  character_set_results = IF(@gbk, 'gbk', @@character_set_results)"
+readonly init_connect="SET @gbk = SUBSTRING_INDEX(USER(), '@', 1) = 'sonvik_gbk'; $gbk_sessions"
+
 set_server_options() {
   server_options=(--no-defaults "--datadir=$dir/data" --innodb-buffer-pool-size=64M
     --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2)
@@ -88,6 +98,8 @@ install_statements() {
   for database in sonvik_songs sonvik_largest_id sonvik_no_tables; do
     echo "GRANT SELECT, INSERT, DELETE ON $database.* TO 'sonvik'@'127.0.0.1';"
   done
+  echo "CREATE USER 'sonvik_gbk'@'127.0.0.1' IDENTIFIED BY 'sonvik-gbk-5d27';"
+  echo "GRANT SELECT, INSERT, DELETE ON sonvik_songs.* TO 'sonvik_gbk'@'127.0.0.1';"
   echo "CREATE USER 'sonvik_admin'@'127.0.0.1' IDENTIFIED BY 'sonvik-admin-9c41';"
   echo "GRANT ALL PRIVILEGES ON *.* TO 'sonvik_admin'@'127.0.0.1' WITH GRANT OPTION;"
 }
@@ -113,7 +125,8 @@ start_server() {
     # Its own session, with no terminal and none of the test's pipes, so that the test ends.
     setsid "$mariadbd" "${server_options[@]}" --port="$port" --bind-address=127.0.0.1 \
       --socket="$dir/socket" --pid-file="$dir/mariadbd.pid" --log-error="$dir/mariadbd.err" \
-      --skip-name-resolve --max-allowed-packet=64M </dev/null >/dev/null 2>&1 &
+      --skip-name-resolve --max-allowed-packet=64M "--init-connect=$init_connect" \
+      </dev/null >/dev/null 2>&1 &
     local launched=$!
     for _ in $(seq $((start_timeout * 10))); do
       if grep -q "ready for connections" "$dir/mariadbd.err" 2>/dev/null; then

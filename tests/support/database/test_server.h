@@ -18,6 +18,11 @@ inline constexpr char kTestServerAddress[] = "127.0.0.1";
 inline constexpr char kTestUser[] = "sonvik";
 inline constexpr char kTestPassword[] = "sonvik-test-0b5e";
 
+/// An account like kTestUser on kSongsDatabase alone, whose sessions the server turns to GBK on
+/// connecting (SET NAMES gbk), whatever the client asks for.
+inline constexpr char kGbkTestUser[] = "sonvik_gbk";
+inline constexpr char kGbkTestPassword[] = "sonvik-gbk-5d27";
+
 /// The account of the tests' own plain SQL, with every privilege.
 inline constexpr char kTestAdminUser[] = "sonvik_admin";
 inline constexpr char kTestAdminPassword[] = "sonvik-admin-9c41";
