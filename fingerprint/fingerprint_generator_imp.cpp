@@ -101,6 +101,7 @@ int32_t CFingerprintGeneratorImp::Start() {
   streamA_.clear();
   streamB_.clear();
   started_ = true;
+  streamLost_ = false;
   startPosition_ = source_.GetPosition();
   return kGeneratorOk;
 }
@@ -109,15 +110,29 @@ int32_t CFingerprintGeneratorImp::Write(const void* pcm, uint32_t frames, uint32
                                         uint32_t bitsPerSample, uint32_t channels,
                                         uint32_t format) {
   if (!started_) return kGeneratorNotStarted;
-  if (format != kAudioFormatALaw && format != kAudioFormatMuLaw) format = kAudioFormatLinear;
-  try {
-    const int32_t code =
-        source_.PushAudio(pcm, frames, sampleRate, bitsPerSample, channels, format);
-    if (code == kStageOk) return kGeneratorOk;
-    return code == kStageOutOfMemory ? kGeneratorNoMemory : kGeneratorFormatRefused;
-  } catch (const std::bad_alloc&) {
+  // A stage that ran out of memory has dropped audio that the others took, and a retry could not
+  // tell which: nothing more goes into a stream that is no longer whole.
+  if (streamLost_ || ChromaLost()) {
+    streamLost_ = true;
     return kGeneratorNoMemory;
   }
+  if (format != kAudioFormatALaw && format != kAudioFormatMuLaw) format = kAudioFormatLinear;
+  int32_t code = kStageOutOfMemory;
+  try {
+    code = source_.PushAudio(pcm, frames, sampleRate, bitsPerSample, channels, format);
+  } catch (const std::bad_alloc&) {
+    code = kStageOutOfMemory;
+  }
+  if (code == kStageOutOfMemory) chromaLost_ = true;
+  if (code == kStageOutOfMemory || ChromaLost()) {
+    streamLost_ = true;
+    return kGeneratorNoMemory;
+  }
+  return code == kStageOk ? kGeneratorOk : kGeneratorFormatRefused;
+}
+
+bool CFingerprintGeneratorImp::ChromaLost() const {
+  return chromaExtractor_ && (chromaLost_ || chromaExtractor_->Status() != kChromaOk);
 }
 
 void CFingerprintGeneratorImp::EndStream(float& duration, double& silencePercentage) {
@@ -138,6 +153,10 @@ int32_t CFingerprintGeneratorImp::GetFingerprint(CCompressedFingerprint& out) {
   if (!started_) return kGeneratorNotStarted;
   double silence = kUnknownSilence;
   EndStream(out.duration, silence);
+  if (streamLost_) {
+    out.length = 0;
+    return kGeneratorNoMemory;
+  }
   try {
     compressor_.Compress(streamA_, streamB_, out);
   } catch (const std::bad_alloc&) {
@@ -155,6 +174,7 @@ int32_t CFingerprintGeneratorImp::GetUncompressedFingerprint(CUncompressedFinger
   double silence = kUnknownSilence;
   EndStream(duration, silence);
   out.SetDuration(duration);
+  if (streamLost_) return kGeneratorNoMemory;
   try {
     // The streams' words lie in memory as the record's little-endian bytes.
     CUncompressedFingerprint copy(reinterpret_cast<const uint8_t*>(streamA_.data()),
@@ -173,8 +193,8 @@ int32_t CFingerprintGeneratorImp::GetUncompressedFingerprint(CUncompressedFinger
 int32_t CFingerprintGeneratorImp::GetChroma(CChromaData& out) {
   if (!chroma_) return kGeneratorNoChromaFlag;
   if (!chromaExtractor_) return chromaExtractorLost_ ? kGeneratorNoMemory : kGeneratorNoChromaFlag;
-  // A spectrum lost for want of memory would make every later result incomplete.
-  if (chromaExtractor_->Status() != kChromaOk) return kGeneratorNoMemory;
+  // A spectrum or audio lost for want of memory would make every later result incomplete.
+  if (ChromaLost()) return kGeneratorNoMemory;
   if (chromaExtractor_->ColumnCount() == 0) return kGeneratorNotStarted;
   try {
     return FillChroma(out);

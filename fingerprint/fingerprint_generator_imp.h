@@ -53,6 +53,8 @@ class CFingerprintGeneratorImp final : public CFingerprintGenerator {
   /// of silent frames in percent (-1 without frames).
   void EndStream(float& duration, double& silencePercentage);
   int32_t FillChroma(CChromaData& out);
+  /// True once the chroma extractor has missed audio that reached the chain.
+  bool ChromaLost() const;
 
   std::vector<uint32_t> streamA_;  // the 3-second stream
   std::vector<uint32_t> streamB_;  // the 6-second stream
@@ -71,6 +73,11 @@ class CFingerprintGeneratorImp final : public CFingerprintGenerator {
   bool fingerprint_;
   bool chroma_;
   bool chromaExtractorLost_ = false;  // asked for, but there was no memory to make it
+  // A Write lost audio for want of memory: the stream is no longer whole, so every later Write and
+  // the end of the stream report kGeneratorNoMemory. Start clears it for the next stream.
+  bool streamLost_ = false;
+  // The same for the chroma data, which spans every stream of the generator: never cleared.
+  bool chromaLost_ = false;
 };
 
 }  // namespace sonvik

@@ -23,8 +23,13 @@ constexpr uint32_t kAcceptedRates[] = {6000,  8000,  11025, 16000, 22050,
                                        24000, 32000, 44100, 48000, 96000};
 constexpr const char* kAcceptedRateText =
     "6000, 8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000 or 96000 Hz";
-// The first sub-fingerprint needs one frame of 2048 samples and one hop of 64 at 5512.5 Hz.
-constexpr const char* kShortestAudioText = "at least 0.4 seconds";
+// The module resamples to 5512.5 Hz: its output sample m is read at input frame m x rate / 5512.5,
+// a step of rate x 2 / 25 in 441ths of a frame, so n frames give floor((n - 1) x 441 / step) + 1
+// samples. The first sub-fingerprint needs a frame of 2048 samples and one hop of 64 more, the
+// chroma alone its first frame of 2048.
+constexpr uint64_t kSamplesForAFingerprint = 2048 + 64;
+constexpr uint64_t kSamplesForChroma = 2048;
+constexpr uint64_t kPhasesPerFrame = 441;
 
 constexpr const char* kUsageLine =
     "usage: sonvik-host [--fingerprint] [--chroma] [--id TEXT] FILE\n";
@@ -115,14 +120,29 @@ std::string FormatRefused(const std::string& name, const PcmReader& reader) {
                          " Hz is not supported; accepted: " + kAcceptedRateText);
 }
 
-std::string TooShort(const std::string& name, uint64_t frames, uint32_t rate) {
-  char seconds[32];
-  char* end = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(frames) / rate,
-                            std::chars_format::fixed, 2)
-                  .ptr;
-  return About(name,
-               std::string(seconds, end) +
-                   " seconds of audio are too short for a result; accepted: " + kShortestAudioText);
+// The fewest frames at `rate` Hz (one of kAcceptedRates) that give a result with the outputs asked
+// for: the fingerprint needs more audio than the chroma.
+uint64_t ShortestFrames(uint32_t rate, bool fingerprint) {
+  const uint64_t samples = fingerprint ? kSamplesForAFingerprint : kSamplesForChroma;
+  const uint64_t step = uint64_t{rate} * 2 / 25;
+  return ((samples - 1) * step + kPhasesPerFrame - 1) / kPhasesPerFrame + 1;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  char* end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(text, end);
+}
+
+std::string TooShort(const std::string& name, uint64_t frames, uint32_t rate, bool fingerprint) {
+  const uint64_t shortest = ShortestFrames(rate, fingerprint);
+  // Whole milliseconds, rounded up, so that audio of that length is always enough.
+  const uint64_t milliseconds = (shortest * 1000 + rate - 1) / rate;
+  return About(name, Fixed(static_cast<double>(frames) / rate, 2) +
+                         " seconds of audio are too short for a result; accepted: at least " +
+                         std::to_string(shortest) + " frames at " + std::to_string(rate) + " Hz (" +
+                         Fixed(static_cast<double>(milliseconds) / 1000, 3) + " seconds)");
 }
 
 std::string ModuleFailed(const char* call, const SiggenStatus& status) {
@@ -196,15 +216,19 @@ int Run(const Options& options) {
     if (code != SiggenOk) return Fail(ModuleFailed("Write", status));
   }
 
+  // Asking for neither output gives both, so only the chroma alone needs less audio.
+  const bool fingerprint = options.fingerprint || !options.chroma;
   const uint32_t finished = siggen.Write(session.Get(), nullptr, 0, &status);
   if (finished == SiggenFailed && status.subcode == SiggenSubcodeNotStarted) {
-    return Fail(TooShort(name, frames, reader->SampleRate()));
+    return Fail(TooShort(name, frames, reader->SampleRate(), fingerprint));
   }
   if (finished != SiggenFinished) return Fail(ModuleFailed("finishing Write", status));
 
   uint32_t size = 0;
   const uint32_t sized = siggen.GetResultSize(session.Get(), &size, &status);
-  if (sized == SiggenNoResult) return Fail(TooShort(name, frames, reader->SampleRate()));
+  if (sized == SiggenNoResult) {
+    return Fail(TooShort(name, frames, reader->SampleRate(), fingerprint));
+  }
   if (sized != SiggenOk) return Fail(ModuleFailed("GetResultSize", status));
   std::vector<char> xml(size);
   if (siggen.GetResult(session.Get(), xml.data(), size, &status) != SiggenOk) {

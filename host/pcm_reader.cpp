@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace sonvik {
 
@@ -34,6 +36,9 @@ struct PcmReaderMemoryIo {
 
 namespace {
 
+// What every line about unreadable audio says is accepted.
+constexpr const char* kReadableFile = "a file that libsndfile reads";
+constexpr const char* kReadableExamples = ", such as WAV, AIFF, FLAC or Ogg";
 constexpr float kPcm16Scale = 32768.0f;
 constexpr float kPcm16Max = 32767.0f;
 constexpr float kPcm16Min = -32768.0f;
@@ -42,6 +47,7 @@ bool ReadAll(int descriptor, std::vector<unsigned char>& bytes) {
   unsigned char piece[65536];
   for (;;) {
     const ssize_t got = read(descriptor, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
     if (got == 0) return true;
     if (got < 0) return false;
     bytes.insert(bytes.end(), piece, piece + got);
@@ -56,7 +62,8 @@ std::unique_ptr<PcmReader> PcmReader::Open(const std::string& path, std::string&
   const std::string name = fromInput ? "standard input" : path;
   if (fromInput) {
     if (!ReadAll(STDIN_FILENO, reader->memory_)) {
-      error = "cannot read standard input";
+      error = std::string("cannot read standard input (") + std::strerror(errno) +
+              "); accepted: " + kReadableFile + kReadableExamples + ", piped or redirected in";
       return nullptr;
     }
     static SF_VIRTUAL_IO io = {PcmReaderMemoryIo::Length, PcmReaderMemoryIo::Seek,
@@ -69,8 +76,8 @@ std::unique_ptr<PcmReader> PcmReader::Open(const std::string& path, std::string&
   if (reader->file_ == nullptr) {
     std::string reason = sf_strerror(nullptr);
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
-    error = "cannot read " + name + " as audio (" + reason +
-            "); accepted: a file that libsndfile reads, such as WAV, AIFF, FLAC or Ogg";
+    error = "cannot read " + name + " as audio (" + reason + "); accepted: " + kReadableFile +
+            kReadableExamples;
     return nullptr;
   }
   return reader;
@@ -86,7 +93,8 @@ int64_t PcmReader::Read(uint32_t frames, std::vector<uint8_t>& pcm, std::string&
   samples_.resize(static_cast<size_t>(frames) * Channels());
   const sf_count_t got = sf_readf_float(file_, samples_.data(), frames);
   if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR) {
-    error = std::string("cannot read the audio: ") + sf_strerror(file_);
+    error = std::string("cannot read the audio (") + sf_strerror(file_) +
+            "); accepted: " + kReadableFile + " to its end" + kReadableExamples;
     return -1;
   }
   const size_t count = static_cast<size_t>(got) * Channels();

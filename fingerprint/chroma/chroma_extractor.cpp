@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fingerprint/chroma/chroma_filter_bank.h"
+#include "runtime/platform/allocation.h"
 
 namespace sonvik {
 
@@ -30,7 +31,9 @@ void CChromaExtractor::AddSpectrum(const float* power) {
   if (frameCounter_ % kSpectrumStep != 1) {
     return;
   }
+  const bool grows = columns_.size() + kRows > columns_.capacity();
   try {
+    if (grows && AllocationShouldFail()) throw std::bad_alloc();
     columns_.resize(columns_.size() + kRows);
   } catch (const std::bad_alloc&) {
     lostSpectrum_ = true;

@@ -73,7 +73,7 @@ enum SiggenResult {
   SiggenAudioRefused = 3, /**< the audio format was refused (see Write) */
   SiggenBadArgument = 7,  /**< a null handle or pointer, or a result buffer too small */
   SiggenFailed = 8,       /**< any other failure; the subcode says which */
-  SiggenNoMemory = 10     /**< memory ran out; nothing leaked, and a session stays usable */
+  SiggenNoMemory = 10     /**< memory ran out; nothing leaked (after a Write, see there) */
 };
 
 /** Generator codes that reach SiggenStatus.subcode. */
@@ -145,8 +145,12 @@ typedef struct SiggenInterface {
    *  pcm is read only during the call. Returns SiggenOk, SiggenAudioRefused (the format given to
    *  Create is not accepted; nothing of the buffer is used), SiggenFailed (after a finish that
    *  ended the fingerprint; a chroma-only session goes on taking audio), SiggenBadArgument (null
-   *  handle, or null pcm with a non-zero count) or SiggenNoMemory. A failed Write leaves the
-   *  session usable.
+   *  handle, or null pcm with a non-zero count) or SiggenNoMemory. A Write that gives
+   *  SiggenNoMemory has lost some of its audio, so the result could no longer be whole: every
+   *  later Write of the session gives SiggenNoMemory without using its audio (SiggenFailed once a
+   *  finish ended the fingerprint), the finishing Write gives SiggenNoMemory, and GetResultSize
+   *  then gives SiggenNoResult. Writing the same buffer again does not mend it; make a new session
+   *  for the audio. Any other failed Write changes nothing and leaves the session usable.
    *
    *  With pcm null and byteCount 0 it finishes the stream instead and returns SiggenFinished:
    *  the fingerprint is compressed and the chroma data built from the audio so far. With both

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,55 @@ TEST_F(HostTest, WhatItCannotUseGivesOneLineAndNoOutput) {
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("accepted"), std::string::npos) << result.err;
   }
+}
+
+// The shortest audio that gives a result, one frame more than the longest that does not, for the
+// outputs asked for; the line about shorter audio names it.
+TEST_F(HostTest, TheTooShortLineNamesTheShortestAudioThatGivesAResult) {
+  struct Case {
+    uint32_t rate;
+    const char* option;  // null: both outputs
+    uint32_t frames;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{44100, nullptr, 16889, "at least 16889 frames at 44100 Hz (0.383 seconds)"},
+        Case{44100, "--fingerprint", 16889, "at least 16889 frames at 44100 Hz (0.383 seconds)"},
+        Case{44100, "--chroma", 16377, "at least 16377 frames at 44100 Hz (0.372 seconds)"},
+        Case{6000, nullptr, 2299, "at least 2299 frames at 6000 Hz (0.384 seconds)"},
+        Case{6000, "--chroma", 2230, "at least 2230 frames at 6000 Hz (0.372 seconds)"}}) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz " << (c.option ? c.option : "both"));
+    const std::vector<uint8_t> pcm = Music16(c.rate, 1, 0.5);
+    ASSERT_GE(pcm.size(), 2u * c.frames);
+    for (const uint32_t frames : {c.frames, c.frames - 1}) {
+      const std::string wave = File("edge.wav");
+      WriteWave(wave, kWavePcm, 16, 1, c.rate,
+                std::vector<uint8_t>(pcm.begin(), pcm.begin() + 2 * frames));
+      std::vector<std::string> arguments;
+      if (c.option != nullptr) arguments.emplace_back(c.option);
+      arguments.push_back(wave);
+      const ProgramResult result = Host(arguments);
+      if (frames == c.frames) {
+        EXPECT_EQ(result.status, 0) << result.err;
+      } else {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("too short for a result; accepted: "), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+      }
+    }
+  }
+}
+
+TEST_F(HostTest, UnreadableStandardInputSaysWhatIsAccepted) {
+  // A directory as standard input cannot be read.
+  const ProgramResult result = RunProgram({"/bin/sh", "-c", "exec \"$0\" - < /", SONVIK_HOST_PATH});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_EQ(result.err,
+            "sonvik-host: cannot read standard input (" + std::string(std::strerror(EISDIR)) +
+                "); accepted: a file that libsndfile reads, such as WAV, AIFF, FLAC or Ogg, piped "
+                "or redirected in\n");
 }
 
 TEST_F(HostTest, PrintsTheResultForAFileOrStandardInput) {

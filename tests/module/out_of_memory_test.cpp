@@ -179,20 +179,33 @@ Outcome RunFailingSession(const LoadedModule& module, long allowed,
     expectOneOf(static_cast<uint32_t>(set), {0, static_cast<uint32_t>(-1)}, "WorkorderSet");
   }
   constexpr size_t kPiece = 16384;
+  // A Write that lost audio makes the rest of the session report it: no result comes of it.
+  bool lost = false;
   for (size_t at = 0; at < pcm.size(); at += kPiece) {
     const auto bytes = static_cast<uint32_t>(std::min(kPiece, pcm.size() - at));
-    expectOneOf(
-        failing.Call([&] { return siggen.Write(session, pcm.data() + at, bytes, &status); }),
-        {SiggenOk, SiggenNoMemory}, "Write");
+    const uint32_t written =
+        failing.Call([&] { return siggen.Write(session, pcm.data() + at, bytes, &status); });
+    if (lost) {
+      expectOneOf(written, {SiggenNoMemory}, "Write after a lost one");
+    } else {
+      expectOneOf(written, {SiggenOk, SiggenNoMemory}, "Write");
+    }
+    lost = lost || written == SiggenNoMemory;
   }
   const uint32_t finished =
       failing.Call([&] { return siggen.Write(session, nullptr, 0, &status); });
-  expectOneOf(finished, {SiggenFinished, SiggenNoMemory}, "finishing Write");
+  if (lost) {
+    expectOneOf(finished, {SiggenNoMemory}, "finishing Write after a lost Write");
+  } else {
+    expectOneOf(finished, {SiggenFinished, SiggenNoMemory}, "finishing Write");
+  }
   uint32_t size = 0;
   const uint32_t sized =
       failing.Call([&] { return siggen.GetResultSize(session, &size, &status); });
   // An output can be missing only when the finish said why.
-  if (finished == SiggenFinished) {
+  if (lost) {
+    expectOneOf(sized, {SiggenNoResult}, "GetResultSize after a lost Write");
+  } else if (finished == SiggenFinished) {
     expectOneOf(sized, {SiggenOk, SiggenNoMemory}, "GetResultSize after the finish");
   } else {
     expectOneOf(sized, {SiggenOk, SiggenNoResult, SiggenNoMemory}, "GetResultSize");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fingerprint/coding/default_fingerprint_code_table.h"
+#include "tests/support/fingerprint/expected_codes.h"
 
 namespace sonvik {
 namespace {
@@ -26,21 +27,11 @@ TEST(CodeTableTest, BuiltInTableHasItsIdAndCodeLengths) {
 }
 
 TEST(CodeTableTest, BuiltInTableHoldsTheCodesOfItsRows) {
-  struct Case {
-    int byte;
-    uint32_t code;
-    uint32_t length;
-  };
-  // First, last and a few inner entries of each row band.
-  const Case cases[] = {
-      {0x00, 0x1, 1},     {0x01, 0x8, 4},     {0x04, 0x0, 4},     {0x0F, 0x30C, 12},
-      {0x17, 0xC, 13},    {0x2E, 0x35CA, 14}, {0x3F, 0xBBCA, 16}, {0x57, 0xCDCA, 16},
-      {0x80, 0x4, 4},     {0x9F, 0xB4CA, 16}, {0xAD, 0xDCA, 16},  {0xC0, 0x22, 7},
-      {0xD9, 0x2C0C, 14}, {0xE0, 0xF2, 10},   {0xF0, 0x4BC, 12},  {0xFF, 0xCFC, 15}};
   const uint32_t* words = GetFingerprintCodeTable()->GetTable();
-  for (const Case& c : cases) {
-    EXPECT_EQ(words[kCodeWordBase + c.byte], c.code) << "byte " << c.byte;
-    EXPECT_EQ(words[kLengthWordBase + c.byte], c.length) << "byte " << c.byte;
+  EXPECT_EQ(words[0], test::kExpectedCodeTableId);
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(words[kCodeWordBase + b], test::kExpectedCodes[b].code) << "byte " << b;
+    EXPECT_EQ(words[kLengthWordBase + b], test::kExpectedCodes[b].length) << "byte " << b;
   }
 }
 

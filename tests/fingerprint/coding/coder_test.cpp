@@ -9,6 +9,7 @@
 #include "fingerprint/coding/default_fingerprint_code_table.h"
 #include "fingerprint/coding/fingerprint_decoder.h"
 #include "fingerprint/coding/fingerprint_encoder.h"
+#include "tests/support/fingerprint/expected_codes.h"
 
 namespace sonvik {
 namespace {
@@ -17,7 +18,7 @@ std::span<const uint8_t> Bytes(const std::vector<uint32_t>& words) {
   return {reinterpret_cast<const uint8_t*>(words.data()), words.size() * sizeof(uint32_t)};
 }
 
-// Writes a stream one bit at a time from the table words, as a plain statement of the format:
+// Writes a stream one bit at a time from the expected codes, as a plain statement of the format:
 // the first word raw, then the codes of the four bytes of each XOR, lowest byte first, bit 0 of a
 // code first; stream bit p is bit p mod 32 of word p div 32.
 struct ReferenceStream {
@@ -32,7 +33,6 @@ struct ReferenceStream {
   }
 
   static ReferenceStream Of(const std::vector<uint32_t>& input) {
-    const uint32_t* table = GetFingerprintCodeTable()->GetTable();
     ReferenceStream stream;
     for (size_t n = 0; n < input.size(); ++n) {
       if (n == 0) {
@@ -42,7 +42,7 @@ struct ReferenceStream {
       const uint32_t change = input[n] ^ input[n - 1];
       for (int k = 0; k < 4; ++k) {
         const uint32_t byte = (change >> (8 * k)) & 0xFF;
-        stream.PutBits(table[1 + byte], table[257 + byte]);
+        stream.PutBits(test::kExpectedCodes[byte].code, test::kExpectedCodes[byte].length);
       }
     }
     return stream;

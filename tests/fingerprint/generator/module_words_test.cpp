@@ -1,5 +1,5 @@
-// The words the loaded module writes, decoded with the library's own decoder, against a
-// straightforward double-precision computation of the same audio.
+// The words the loaded module writes, read against the expected codes rather than the library's
+// own table, against a straightforward double-precision computation of the same audio.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "fingerprint/coding/default_fingerprint_code_table.h"
-#include "fingerprint/coding/fingerprint_decoder.h"
 #include "fingerprint/stages/stream_records.h"
 #include "tests/support/audio/music.h"
 #include "tests/support/fingerprint/reference_fingerprint.h"
 #include "tests/support/module/siggen_client.h"
+#include "tests/support/storage/coded_words.h"
 
 namespace sonvik::test {
 namespace {
@@ -26,23 +25,29 @@ struct Streams {
   std::vector<uint32_t> sixSecond;
 };
 
+// The run of `count` words coded from the first bit of `bytes`.
+std::vector<uint32_t> ReadRun(std::span<const uint8_t> bytes, uint32_t count) {
+  BitCursor bits(bytes);
+  CodedWordReader reader;
+  std::vector<uint32_t> words(count);
+  for (uint32_t& word : words) {
+    if (!reader.Next(bits, word)) {
+      ADD_FAILURE() << "a run of " << count << " words ends early";
+      break;
+    }
+  }
+  return words;
+}
+
 Streams Decode(const std::vector<uint8_t>& record) {
   const std::vector<uint32_t> header = LittleEndianWords(record);
   Streams streams;
   if (header.size() < 7) return streams;
-  streams.threeSecond.resize(header[4]);
-  streams.sixSecond.resize(header[6]);
-  CFingerprintDecoder decoder(GetFingerprintCodeTable());
   const std::span<const uint8_t> bytes(record);
+  const size_t first = 4 * header[3];
   const size_t second = 4 * header[5];
-  EXPECT_GT(decoder.Decode(streams.threeSecond.data(), static_cast<int32_t>(header[4]),
-                           bytes.subspan(4 * header[3], second - 4 * header[3])),
-            0);
-  if (header[6] > 0) {
-    EXPECT_GT(decoder.Decode(streams.sixSecond.data(), static_cast<int32_t>(header[6]),
-                             bytes.subspan(second)),
-              0);
-  }
+  streams.threeSecond = ReadRun(bytes.subspan(first, second - first), header[4]);
+  streams.sixSecond = ReadRun(bytes.subspan(second), header[6]);
   return streams;
 }
 

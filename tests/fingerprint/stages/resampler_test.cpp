@@ -10,6 +10,7 @@
 #include "fingerprint/stages/audio_source.h"
 #include "fingerprint/stages/resampler_filters.h"
 #include "tests/support/audio/music.h"
+#include "tests/support/fingerprint/expected_filters.h"
 #include "tests/support/fingerprint/reference_fingerprint.h"
 
 namespace sonvik {
@@ -78,6 +79,15 @@ class ResamplerTest : public ::testing::Test {
   CAudioSource source;
 };
 
+TEST(ResamplerFilters, EveryTapIsTheExpectedFloat) {
+  for (size_t rate = 0; rate < kResamplerFilters.size(); ++rate) {
+    for (int j = 0; j < kResamplerHalfTaps; ++j) {
+      EXPECT_EQ(kResamplerFilters[rate][j], test::kExpectedFilterHalves[rate][j])
+          << kSampleRates[rate] << " Hz, tap " << j;
+    }
+  }
+}
+
 TEST(ResamplerFilters, EveryRowSumsToOne) {
   for (const auto& row : kResamplerFilters) {
     double sum = 0;
@@ -139,7 +149,7 @@ TEST_F(ResamplerTest, EverySampleIsTheFilterEvaluatedInItsOrder) {
     Push(pcm, f, {1000, 37});
     std::vector<float> x(32, 0.0f);  // the fresh history
     for (double v : test::ReferenceMix(pcm, 16, 1)) x.push_back(static_cast<float>(v));
-    const auto& c = kResamplerFilters[rateIndex];
+    const auto& c = test::kExpectedFilterHalves[rateIndex];
     auto filter = [&](int64_t p) {
       double sum = 0.0;
       for (int j = 0; j < 8; ++j) {
@@ -185,7 +195,7 @@ TEST_F(ResamplerTest, FirstSampleAndFullScale) {
   }
   Push(pcm, f, {1000});
   // Fresh history: the first output sees fifteen zeros and x[0].
-  EXPECT_EQ(recorder.samples[0], static_cast<float>(kResamplerFilters[7][0] * 65534.0));
+  EXPECT_EQ(recorder.samples[0], static_cast<float>(test::kExpectedFilterHalves[7][0] * 65534.0));
   EXPECT_EQ(recorder.first.position.InSeconds(), 0.0);
   for (size_t i = 2; i < recorder.samples.size(); ++i) {
     ASSERT_NEAR(recorder.samples[i], 65534.0, 65534.0 * 1e-7) << i;

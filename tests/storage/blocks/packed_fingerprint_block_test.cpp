@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "fingerprint/coding/default_fingerprint_code_table.h"
+#include "tests/support/fingerprint/expected_codes.h"
 
 namespace sonvik {
 namespace {
@@ -15,11 +15,10 @@ namespace {
 // The bits of a run coded as the format states: the first word raw, then the code lengths of the
 // four bytes of each word's XOR with the one before.
 int64_t RunBits(const std::vector<uint32_t>& words) {
-  const uint32_t* lengths = GetFingerprintCodeTable()->GetTable() + 257;
   int64_t bits = 32;
   for (size_t i = 1; i < words.size(); ++i) {
     const uint32_t x = words[i] ^ words[i - 1];
-    for (int k = 0; k < 4; ++k) bits += lengths[(x >> (8 * k)) & 0xFF];
+    for (int k = 0; k < 4; ++k) bits += test::kExpectedCodes[(x >> (8 * k)) & 0xFF].length;
   }
   return bits;
 }

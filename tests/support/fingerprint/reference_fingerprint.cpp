@@ -5,7 +5,8 @@
 #include <complex>
 #include <numbers>
 
-#include "fingerprint/stages/resampler_filters.h"
+#include "fingerprint/stages/stream_records.h"
+#include "tests/support/fingerprint/expected_filters.h"
 
 namespace sonvik::test {
 namespace {
@@ -69,7 +70,7 @@ std::vector<double> ReferenceSpeedChange(const std::vector<double>& x, int thous
 }
 
 std::vector<double> ReferenceDecimate(const std::vector<double>& x, uint32_t rateIndex) {
-  const auto& half = kResamplerFilters[rateIndex];
+  const auto& half = kExpectedFilterHalves[rateIndex];
   double taps[16];
   for (int j = 0; j < 8; ++j) taps[j] = taps[15 - j] = half[j];
   auto at = [&](int64_t i) { return i < 0 ? 0.0 : x[static_cast<size_t>(i)]; };

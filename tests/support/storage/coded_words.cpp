@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "fingerprint/coding/default_fingerprint_code_table.h"
+#include "tests/support/fingerprint/expected_codes.h"
 
 namespace sonvik::test {
 namespace {
@@ -13,13 +13,12 @@ constexpr int kHeadWords = 256;
 constexpr int kTailWords = 86;
 constexpr int kTailStride = 3;
 
-// The code table as (length, code) -> byte value.
+// The expected code as (length, code) -> byte value.
 const std::map<std::pair<int, uint32_t>, uint8_t>& Codes() {
   static const std::map<std::pair<int, uint32_t>, uint8_t> codes = [] {
     std::map<std::pair<int, uint32_t>, uint8_t> map;
-    const uint32_t* table = GetFingerprintCodeTable()->GetTable();
     for (int b = 0; b < 256; ++b) {
-      map[{static_cast<int>(table[257 + b]), table[1 + b]}] = static_cast<uint8_t>(b);
+      map[{kExpectedCodes[b].length, kExpectedCodes[b].code}] = static_cast<uint8_t>(b);
     }
     return map;
   }();

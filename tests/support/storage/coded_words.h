@@ -1,8 +1,8 @@
 #pragma once
 
-// The fingerprint code read bit by bit against the code table, for the tests, written from the
-// format alone: a cursor over a bit stream, one coded run of words, and the packed block of the
-// server protocol, which is two such runs.
+// The fingerprint code read bit by bit against the expected codes (never the table under test),
+// written from the format alone: a cursor over a bit stream, one coded run of words, and the
+// packed block of the server protocol, which is two such runs.
 
 #include <array>
 #include <cstddef>

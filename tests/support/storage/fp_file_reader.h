@@ -1,7 +1,7 @@
 #pragma once
 
 // A reader of `.fp` files for the tests, written from the file format alone: the header bytes
-// field by field, then the block stream bit by bit, decoding each code against the code table.
+// field by field, then the block stream bit by bit, decoding each code against the expected codes.
 
 #include <cstdint>
 #include <string>
