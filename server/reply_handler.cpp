@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "runtime/log/log.h"
 #include "runtime/net/connection.h"
@@ -101,7 +102,11 @@ void CFingerprintServerProxy::CReplyHandler::OnMessage(
       "CFingerprintServerProxy::CReplyHandler::OnMessage(CFingerprintReplyMessageWithMetaData...) "
       "for %d results",
       static_cast<int>(message.GetBody().results.size()));
-  callbackThread_->NotifyIdentification(message.GetBody());
+  // The message is this handler's own, refilled by the next read; its results move on to the
+  // callback thread, so that the handler keeps nothing of a delivered reply. A reply may hold
+  // 65,536 results, and the handler lives as long as the proxy.
+  auto& body = const_cast<CTaggedMessage<CFingerprintReplyMessageWithMetaData>&>(message).GetBody();
+  callbackThread_->NotifyIdentification(std::move(body));
 }
 
 }  // namespace sonvik

@@ -51,6 +51,7 @@ class CFingerprintServerProxy::CReplyHandler
   int handle_close(ACE_HANDLE handle, ACE_Reactor_Mask mask) override;
 
  protected:
+  /// Given only the tag level's own message; takes its results, leaving them empty.
   void OnMessage(const CTaggedMessage<CFingerprintReplyMessageWithMetaData>& message) override;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <ace/Guard_T.h>
 
+#include <utility>
+
 #include "runtime/log/log.h"
 #include "server/server_callback.h"
 
@@ -9,6 +11,18 @@ namespace sonvik {
 
 CServerCallbackThread::CServerCallbackThread(CServerCallback* callback)
     : CBasicTask(1), callback_(callback), queue_(kQueueCapacity) {}
+
+CServerCallbackThread::Item::Item(Item&& other) noexcept
+    : kind(other.kind), connection(other.connection) {
+  reply.results = std::move(other.reply.results);
+}
+
+CServerCallbackThread::Item& CServerCallbackThread::Item::operator=(Item&& other) noexcept {
+  kind = other.kind;
+  connection = other.connection;
+  reply.results = std::move(other.reply.results);
+  return *this;
+}
 
 CServerCallbackThread::~CServerCallbackThread() {
   // The owner stops and joins the thread first; should it not have, it is done here, while the
@@ -71,13 +85,18 @@ void CServerCallbackThread::NotifyConnectionLost() {
 
 void CServerCallbackThread::NotifyIdentification(
     const CFingerprintReplyMessageWithMetaData& reply) {
+  CFingerprintReplyMessageWithMetaData copy(reply);
+  NotifyIdentification(std::move(copy));
+}
+
+void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMetaData&& reply) {
   LogTrace("CServerCallbackThread::NotifyIdentification()");
   ACE_Guard<ACE_Token> dispatch(dispatchLock_);
   Item item;
+  item.reply.results = std::move(reply.results);
   if (Admit(item, Item::kReply)) {
-    item.reply = reply;
     // Waits while the queue is full: the reactor is held back rather than a reply lost.
-    queue_.Put(item);
+    queue_.Put(std::move(item));
   }
   LogTrace("CServerCallbackThread::NotifyIdentification() > completed");
 }
@@ -107,8 +126,9 @@ CServerCallbackThread::Action CServerCallbackThread::Decide(const Item& item) {
 }
 
 int CServerCallbackThread::Run() {
-  Item item;
   while (!IsStopRequested()) {
+    // A fresh item each time: a delivered reply must not stay alive while the thread waits.
+    Item item;
     queue_.Get(item);
     if (IsStopRequested()) {
       queue_.Clear();

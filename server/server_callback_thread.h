@@ -52,6 +52,9 @@ class CServerCallbackThread : public CBasicTask {
   void NotifyConnectionLost();
   /// Posts a copy of `reply`, unless a loss was posted or delivery was stopped.
   void NotifyIdentification(const CFingerprintReplyMessageWithMetaData& reply);
+  /// The same, taking the results out of `reply` (left empty whether posted or not) instead of
+  /// copying them.
+  void NotifyIdentification(CFingerprintReplyMessageWithMetaData&& reply);
 
   /// Asks the thread to end and wakes it; never waits for room in the queue. Returns 0.
   int RequestStop() override;
@@ -63,6 +66,16 @@ class CServerCallbackThread : public CBasicTask {
   /// with the connection it belongs to so that nothing of an old one reaches a new one.
   struct Item {
     enum Kind : uint8_t { kWakeUp, kReply, kConnectionLost };
+
+    Item() = default;
+    Item(const Item&) = default;
+    Item& operator=(const Item&) = default;
+    // The reply type declares only its copies; its results are moved by hand, so that a reply
+    // passes through the queue without being copied and leaves nothing behind in a slot.
+    Item(Item&& other) noexcept;
+    Item& operator=(Item&& other) noexcept;
+    ~Item() = default;
+
     Kind kind = kWakeUp;
     uint32_t connection = 0;
     CFingerprintReplyMessageWithMetaData reply;

@@ -1,9 +1,10 @@
 #include "runtime/files/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 
 #include "runtime/platform/directory_scan.h"
 #include "runtime/platform/file_times.h"
@@ -20,10 +21,16 @@ CDateTime ToDateTime(const CalendarTime& time) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  // A directory opens as a stream here but is no file to read.
-  if (IsDirectoryPath(path)) return false;
-  std::ifstream stream(path);
-  return stream.is_open();
+  // Only a regular file is opened at all: opening a FIFO waits for a writer, and opening a device
+  // may act on it. Should the path be replaced in between, the open still does not wait, and what
+  // it opened is looked at again.
+  if (!IsRegularFilePath(path)) return false;
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat status {};
+  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  (void)close(descriptor);
+  return regular;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -10,7 +10,8 @@ namespace sonvik {
 // except SetWorkingDirectory, so any thread may call them (but SetWorkingDirectory moves it for
 // every thread of the host).
 
-/// True when `path` can be opened for reading as a file; a directory is not a file.
+/// True when `path` can be opened for reading as a regular file; a directory, FIFO, socket or
+/// device is no file. Never waits, whatever the path names.
 bool FileExists(const std::string& path);
 
 /// True when `path` (which may be a link) names a directory that one could change into.

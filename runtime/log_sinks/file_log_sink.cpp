@@ -1,7 +1,12 @@
 #include "runtime/log_sinks/file_log_sink.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 
 namespace sonvik {
 
@@ -13,10 +18,34 @@ constexpr const char kOpenError[] = "Error opening log file '%s'";
 constexpr const char kWriteError[] = "Error writing log message to log file '%s'";
 constexpr const char kNewlineError[] = "Error writing newline to log file '%s'";
 
-struct FileCloser {
-  // Every byte went out unbuffered before the close, so its result says nothing new.
-  void operator()(std::FILE* file) const { (void)std::fclose(file); }
-};
+// Reading and appending, made when missing with every permission the umask leaves.
+constexpr int kOpenFlags = O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC;
+constexpr mode_t kNewFileMode = 0666;
+
+constexpr char kNewline = '\n';
+
+// Writes all that `parts` hold (writev only reads them), going on after a short write; returns how
+// many bytes went out.
+size_t WriteParts(int descriptor, iovec* parts, int count) {
+  size_t written = 0;
+  while (count > 0) {
+    const ssize_t result = writev(descriptor, parts, count);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) break;
+    written += static_cast<size_t>(result);
+    auto left = static_cast<size_t>(result);
+    while (count > 0 && left >= parts->iov_len) {
+      left -= parts->iov_len;
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+      parts->iov_len -= left;
+    }
+  }
+  return written;
+}
 
 }  // namespace
 
@@ -25,19 +54,26 @@ CFileLogSink::CFileLogSink(const std::string& name, const std::string& logFile)
 
 void CFileLogSink::Write(const std::string& text, int /*level*/) {
   if (!active_) return;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(logFile_.c_str(), "a+"));
-  if (!file) {
+  const int descriptor = open(logFile_.c_str(), kOpenFlags, kNewFileMode);
+  if (descriptor < 0) {
     (void)std::fprintf(stderr, kOpenError, logFile_.c_str());
     return;
   }
-  // Unbuffered, so that a write that fails is seen where it fails and not at the close.
-  (void)std::setvbuf(file.get(), nullptr, _IONBF, 0);
-  if (std::fwrite(text.data(), 1, text.size(), file.get()) < text.size()) {
-    (void)std::fprintf(stderr, kWriteError, logFile_.c_str());
+  // The text and its newline leave in one call, which the file's append mode places at its end
+  // whole, so the messages of other programs appending to the same file never fall between them.
+  // Nothing is buffered: a write that fails is seen here, where it fails.
+  const bool addsNewline = text.empty() || text.back() != '\n';
+  iovec parts[] = {{const_cast<char*>(text.data()), text.size()},
+                   {const_cast<char*>(&kNewline), 1}};
+  const size_t written = WriteParts(descriptor, parts, addsNewline ? 2 : 1);
+  const bool textWritten = written >= text.size();
+  if (!textWritten) (void)std::fprintf(stderr, kWriteError, logFile_.c_str());
+  if (addsNewline && written < text.size() + 1) {
+    (void)std::fprintf(stderr, kNewlineError, logFile_.c_str());
   }
-  if (text.empty() || text.back() != '\n') {
-    if (std::fputc('\n', file.get()) == EOF)
-      (void)std::fprintf(stderr, kNewlineError, logFile_.c_str());
+  // Some file systems report a write that failed only at the close.
+  if (close(descriptor) != 0 && errno != EINTR && textWritten) {
+    (void)std::fprintf(stderr, kWriteError, logFile_.c_str());
   }
 }
 

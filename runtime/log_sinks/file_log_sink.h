@@ -7,8 +7,10 @@
 namespace sonvik {
 
 /// Appends each message, ended by a newline, to a log file. The file is opened and closed for
-/// every message, so other programs may move or read it in between. Failures are printed on the
-/// standard error stream (never logged) and the message is lost. Called under the logging lock.
+/// every message, so other programs may move or read it in between, and each message with its
+/// newline reaches the file in one write, so programs appending to one file never break each
+/// other's lines. Failures are printed on the standard error stream (never logged) and the message
+/// is lost. Called under the logging lock.
 class CFileLogSink : public CLogSink {
  public:
   /// A sink with an empty `logFile` is never active and writes nothing. `name` is kept but not

@@ -49,6 +49,9 @@ bool CanEnterDirectory(const std::string& path);
 /// True when `path` names a directory, through links.
 bool IsDirectoryPath(const std::string& path);
 
+/// True when `path` names a regular file, through links: not a directory, FIFO, socket or device.
+bool IsRegularFilePath(const std::string& path);
+
 /// The absolute path of `path` with every link resolved, as the working directory would read
 /// after changing into it; empty when it cannot be resolved.
 std::string ResolvePath(const std::string& path);

@@ -8,13 +8,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace sonvik {
 
 /// A ring of `capacity` slots between producers and consumers. T must be default-constructible
-/// and assignable: elements are copied in and out with T's assignment, and the slots hold
-/// default-constructed elements from the start.
+/// and assignable. An element is copied (or moved) into its slot; taking it moves it out and
+/// resets the slot to a default-constructed T, so what was handed out lives only with its taker
+/// and an empty slot holds nothing of it. Every free slot holds a default-constructed element.
 ///
 /// Any number of threads may put and take at once. Two semaphores count the free slots and the
 /// stored elements, so waiting costs nothing and a waiting thread holds no lock; one lock
@@ -45,6 +47,12 @@ class CBoundedQueue {
   virtual void Put(const T& element) {
     if (!WaitFor(freeSlots_)) return;
     Store(element);
+  }
+
+  /// Put, moving `element` into the slot instead of copying it.
+  void Put(T&& element) {
+    if (!WaitFor(freeSlots_)) return;
+    Store(std::move(element));
   }
 
   /// Stores a copy of `element` when a slot is free at once. False, with errno kBusy and nothing
@@ -98,18 +106,22 @@ class CBoundedQueue {
   }
 
   // Runs after a free slot was acquired.
-  void Store(const T& element) {
+  template <typename Element>
+  void Store(Element&& element) {
     ACE_Guard<ACE_Token> guard(writeLock_);
-    elements_[static_cast<size_t>(writeIndex_)] = element;
+    elements_[static_cast<size_t>(writeIndex_)] = std::forward<Element>(element);
     writeIndex_ = (writeIndex_ + 1) % capacity_;
     ++count_;
     items_.release();
   }
 
-  // Runs after an element was acquired. The slot keeps its value until it is overwritten.
+  // Runs after an element was acquired. The reset matters for a T whose move is a copy: the slot
+  // must not go on holding what it handed out (a reply of the server may hold megabytes).
   void Take(T& element) {
     ACE_Guard<ACE_Token> guard(readLock_);
-    element = elements_[static_cast<size_t>(readIndex_)];
+    T& slot = elements_[static_cast<size_t>(readIndex_)];
+    element = std::move(slot);
+    slot = T();
     readIndex_ = (readIndex_ + 1) % capacity_;
     --count_;
     freeSlots_.release();

@@ -1,9 +1,11 @@
 #include "runtime/time/date_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "runtime/platform/clock.h"
@@ -36,12 +38,17 @@ struct CalendarDate {
 // Fliegel and Van Flandern, every division truncating toward zero. The year before 1 is -1, so a
 // negative year is moved up by one first; year 0 then computes as 0 too and never survives the
 // round trip, which is how it counts as invalid.
-int64_t JulianDayNumber(int64_t year, int64_t month, int64_t day) {
+constexpr int64_t JulianDayNumber(int64_t year, int64_t month, int64_t day) {
   const int64_t y = year < 0 ? year + 1 : year;
   const int64_t a = (month - 14) / 12;
   return (1461 * (y + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
          (3 * ((y + 4900 + a) / 100)) / 4 + day - 32075;
 }
+
+// The days that the two conversions serve. Before 1 March 4801 BC their truncating divisions no
+// longer agree, and after the last day of the year 2^31 - 1 the year leaves its 32 bits.
+constexpr int64_t kFirstDayNumber = -32044;
+constexpr int64_t kLastDayNumber = JulianDayNumber(std::numeric_limits<int32_t>::max(), 12, 31);
 
 CalendarDate FromJulianDayNumber(int64_t dayNumber) {
   int64_t l = dayNumber + 68569;
@@ -92,7 +99,10 @@ int64_t CDateTime::WideDayNumber() const {
 }
 
 void CDateTime::SetFromWideDayNumber(int64_t dayNumber) {
-  const CalendarDate date = FromJulianDayNumber(dayNumber);
+  // Beyond the days served the date is held at the first or the last of them, so that it stays a
+  // valid date whatever was added to it.
+  const CalendarDate date =
+      FromJulianDayNumber(std::clamp(dayNumber, kFirstDayNumber, kLastDayNumber));
   year_ = NarrowToInt32(date.year);
   month_ = NarrowToInt32(date.month);
   day_ = NarrowToInt32(date.day);

@@ -15,7 +15,9 @@ namespace sonvik {
 /// from 1 BC (year -1); there is no year 0.
 ///
 /// A constructed value always holds a valid date and a time in [0, 24 h): whole days of the time
-/// are folded into the date, and an invalid date becomes 0001-01-01 (the time stays). The field
+/// are folded into the date, and an invalid date becomes 0001-01-01 (the time stays). Dates are
+/// computed through day numbers, which serve 1 March 4801 BC (-4801-03-01) to the last day of
+/// the year 2^31 - 1; a date moved beyond them is held at the first or the last. The field
 /// setters store values unchecked. A plain value: one object is used by one thread at a time.
 class CDateTime : public CSerializable {
  public:
@@ -55,7 +57,7 @@ class CDateTime : public CSerializable {
   /// The Julian day number of the date (2000-01-01 is 2451545); the time is ignored. A date far
   /// outside the calendar's range gives the low 32 bits of its number.
   int ToDayNumber() const;
-  /// Sets the date from a Julian day number; the time is untouched.
+  /// Sets the date from a Julian day number (held within the days served); the time is untouched.
   void FromDayNumber(int dayNumber);
   /// Moves the date by `days`; the time is untouched.
   void AddDays(int days);

@@ -1,5 +1,6 @@
 #include "runtime/time/time_of_day.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,15 @@ Carried CarryInto(int64_t amount, int64_t unit) {
   return {remainder, quotient};
 }
 
+// The ends of what the fields hold, in whole seconds. AddSeconds spreads a negative total over
+// fields that are all zero or negative; the constructor keeps minutes and seconds in [0, 60).
+constexpr int64_t kLastWholeSecond = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) *
+                                         kMinutesPerHour * kSecondsPerMinute +
+                                     (kMinutesPerHour * kSecondsPerMinute - 1);
+constexpr int64_t kFirstWholeSecond = static_cast<int64_t>(std::numeric_limits<int32_t>::min()) *
+                                          kMinutesPerHour * kSecondsPerMinute -
+                                      (kMinutesPerHour * kSecondsPerMinute - 1);
+
 int64_t Magnitude(int32_t value) {
   return std::llabs(static_cast<int64_t>(value));
 }
@@ -52,10 +62,19 @@ CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds) {
   const Carried ms = CarryInto(milliseconds, kMillisecondsPerSecond);
   const Carried s = CarryInto(seconds + ms.carry, kSecondsPerMinute);
   const Carried m = CarryInto(minutes + s.carry, kMinutesPerHour);
+  const int64_t wideHours = hours + m.carry;
   milliseconds_ = static_cast<int32_t>(ms.value);
   seconds_ = static_cast<int32_t>(s.value);
   minutes_ = static_cast<int32_t>(m.value);
-  hours_ = NarrowToInt32(hours + m.carry);
+  hours_ = static_cast<int32_t>(std::clamp<int64_t>(wideHours, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  // Hours beyond 32 bits hold the value at an end of the range, a whole second.
+  if (wideHours != hours_) {
+    const bool last = wideHours > 0;
+    minutes_ = last ? static_cast<int32_t>(kMinutesPerHour - 1) : 0;
+    seconds_ = last ? static_cast<int32_t>(kSecondsPerMinute - 1) : 0;
+    milliseconds_ = 0;
+  }
 }
 
 int64_t CTimeOfDay::TotalMilliseconds() const {
@@ -76,23 +95,28 @@ double CTimeOfDay::ToSeconds() const {
 
 void CTimeOfDay::AddSeconds(double delta) {
   const double total = ToSeconds() + delta;
-  int64_t whole = TruncateToInt64(total);
-  // A total beyond the range is held at one of its ends: what is left over is then no fraction
-  // of a second, and rounding it would carry past the end.
-  const bool held =
-      whole == std::numeric_limits<int64_t>::max() || whole == std::numeric_limits<int64_t>::min();
+  const int64_t truncated = TruncateToInt64(total);
+  int64_t whole = std::clamp(truncated, kFirstWholeSecond, kLastWholeSecond);
+  // A total beyond the range is held at one of its ends, a whole second: what is left over is
+  // then no fraction of a second, and rounding it would carry past the end.
+  const bool held = whole != truncated;
   const double fraction =
       held ? 0.0 : (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
   int64_t milliseconds = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
                                      : TruncateToInt64(std::floor(fraction + 0.5));
-  // Rounding may reach a whole second (0.9996 s is 1000 ms); it belongs to the seconds.
+  // Rounding may reach a whole second (0.9996 s is 1000 ms); it belongs to the seconds, unless
+  // that second lies beyond the end.
   whole += milliseconds / kMillisecondsPerSecond;
   milliseconds %= kMillisecondsPerSecond;
+  if (whole > kLastWholeSecond || whole < kFirstWholeSecond) {
+    whole = std::clamp(whole, kFirstWholeSecond, kLastWholeSecond);
+    milliseconds = 0;
+  }
   const int64_t minutes = whole / kSecondsPerMinute;
   milliseconds_ = static_cast<int32_t>(milliseconds);
   seconds_ = static_cast<int32_t>(whole % kSecondsPerMinute);
   minutes_ = static_cast<int32_t>(minutes % kMinutesPerHour);
-  hours_ = NarrowToInt32(minutes / kMinutesPerHour);
+  hours_ = static_cast<int32_t>(minutes / kMinutesPerHour);
 }
 
 void CTimeOfDay::AddMilliseconds(int delta) {

@@ -18,7 +18,8 @@ class CTimeOfDay : public CSerializable {
   /// 0 h 0 min 0 s 0 ms.
   CTimeOfDay() = default;
   /// Carries from the milliseconds up: (0, 0, 0, -1) holds -1 h 59 min 59 s 999 ms, and
-  /// (1, 59, 59, 1500) holds 2 h 0 min 0 s 500 ms.
+  /// (1, 59, 59, 1500) holds 2 h 0 min 0 s 500 ms. Hours that the carry takes beyond 32 bits are
+  /// held at the end of the range: INT32_MAX h 59 min 59 s 0 ms, or INT32_MIN h 0 min 0 s 0 ms.
   CTimeOfDay(int hours, int minutes, int seconds, int milliseconds);
   CTimeOfDay(const CTimeOfDay&) = default;
   CTimeOfDay& operator=(const CTimeOfDay&) = default;
@@ -43,7 +44,9 @@ class CTimeOfDay : public CSerializable {
 
   /// Adds `delta` seconds, rounding to the nearest millisecond (half away from zero). The sum is
   /// spread over the fields by truncating division, so for a negative sum every field comes out
-  /// zero or negative: setting -0.25 s gives 0 h 0 min 0 s -250 ms.
+  /// zero or negative: setting -0.25 s gives 0 h 0 min 0 s -250 ms. A sum beyond what the fields
+  /// hold is held at the end of the range, with no milliseconds: INT32_MAX h 59 min 59 s, or
+  /// INT32_MIN h -59 min -59 s.
   void AddSeconds(double delta);
   /// AddSeconds of `delta` x 0.001.
   void AddMilliseconds(int delta);

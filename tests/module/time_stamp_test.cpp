@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "tests/support/module/module_handle.h"
 #include "tests/support/time_stamp_fields.h"
 
@@ -46,6 +49,61 @@ SONVIK_CALLS_INTO_MODULE void CreateChangeAndDestroy(const TimeStampFunctions& s
 
 TEST_F(ModuleTimeStampTest, AHostCreatesChangesAndDestroysAStamp) {
   CreateChangeAndDestroy(stamps_);
+}
+
+// Proleptic Gregorian date of a count of days since 1970-01-01, by 400-year eras (astronomical
+// years: 1 BC is 0); an independent route from the module's day numbers.
+StampFields DateFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+  const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<int>(year),
+          static_cast<int>(month),
+          static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1),
+          0,
+          0,
+          0,
+          0};
+}
+
+SONVIK_CALLS_INTO_MODULE void SetExtremeTimes(const TimeStampFunctions& stamps) {
+  constexpr int64_t kSecondsPerDay = 86400;
+  constexpr int64_t k20050307 = 12849;  // days from 1970-01-01
+  TimeStamp* stamp = stamps.create(2005, 3, 7, 0, 0, 0, 0);
+  ASSERT_NE(stamp, nullptr);
+
+  // The carries take the hours beyond 32 bits: the time is held at its last whole second,
+  // (2^31 - 1) h 59 min 59 s, and its whole days move the date.
+  stamp->SetTime(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
+  const int64_t last = int64_t{INT_MAX} * 3600 + 3599;
+  StampFields expected = DateFromDays(k20050307 + last / kSecondsPerDay);
+  const int64_t rest = last % kSecondsPerDay;
+  expected.hour = static_cast<int>(rest / 3600);
+  expected.minute = static_cast<int>(rest / 60 % 60);
+  expected.second = static_cast<int>(rest % 60);
+  ExpectStamp(*stamp, expected);
+
+  // The time is held at INT_MIN h, 16:00 on a day some 243,000 years before 2005, which lies
+  // before the first day that dates are computed for: the date is held there.
+  stamp->SetDate(2005, 3, 7);
+  stamp->SetTime(INT_MIN, INT_MIN, INT_MIN, INT_MIN);
+  const int64_t first = int64_t{INT_MIN} * 3600;
+  const int64_t days = first / kSecondsPerDay - (first % kSecondsPerDay != 0 ? 1 : 0);
+  ASSERT_EQ(first - days * kSecondsPerDay, 16 * 3600);
+  ASSERT_LT(DateFromDays(k20050307 + days).year, -4800);
+  ExpectStamp(*stamp, {-4801, 3, 1, 16, 0, 0, 0});
+  stamps.destroy(stamp);
+}
+
+// Whatever the fields, the stamp holds a valid date.
+TEST_F(ModuleTimeStampTest, ExtremeTimesGiveAValidDate) {
+  SetExtremeTimes(stamps_);
 }
 
 // A host compiled long ago calls the functions by their places in the table, so the places are

@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "runtime/files/file_listing.h"
@@ -92,6 +97,59 @@ TEST_F(FileSystemTest, FileTimesOfWhatIsNoFileLeaveTheRecordAlone) {
   EXPECT_EQ(GetFileTimes(scratch_.Path().string(), times), kFileTimesUnavailable);
   EXPECT_TRUE(times.GetLastWriteTime() == CDateTime(2005, 3, 7, CTimeOfDay()));
   EXPECT_TRUE(times.GetCreationTime() == CDateTime());
+}
+
+// Runs `call` on a thread of its own and waits for it a generous while. Should it not return, the
+// writer that a FIFO's open waits for is supplied, so that the test fails rather than hangs.
+template <typename Result, typename Call>
+bool AnswersAtOnce(const std::string& fifo, Call call, Result& result) {
+  std::packaged_task<Result()> task(call);
+  std::future<Result> answer = task.get_future();
+  std::thread caller(std::move(task));
+  const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!answered) {
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    caller.join();
+    if (writer >= 0) close(writer);
+  } else {
+    caller.join();
+  }
+  result = answer.get();
+  return answered;
+}
+
+// A FIFO without a writer, a socket and a device are no files to read: FileExists and
+// GetFileTimes answer at once, as for a path that cannot be read, and leave the record alone.
+TEST_F(FileSystemTest, WhatIsNoRegularFileIsAnsweredAtOnceAsNoFile) {
+  const std::string fifo = scratch_ / "pipe.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socketPath = scratch_ / "socket.wav";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink(fifo, scratch_ / "fifo_link.wav");
+
+  for (const std::string& path : {fifo, scratch_ / "fifo_link.wav", socketPath,
+                                  std::string("/dev/null"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    bool exists = true;
+    EXPECT_TRUE(AnswersAtOnce(
+        fifo, [&] { return FileExists(path); }, exists));
+    EXPECT_FALSE(exists);
+
+    CFileTimes times;
+    times.SetLastWriteTime(CDateTime(2005, 3, 7, CTimeOfDay()));
+    int read = kFileTimesRead;
+    EXPECT_TRUE(AnswersAtOnce(
+        fifo, [&] { return GetFileTimes(path, times); }, read));
+    EXPECT_EQ(read, kFileTimesUnavailable);
+    EXPECT_TRUE(times.GetLastWriteTime() == CDateTime(2005, 3, 7, CTimeOfDay()));
+  }
+  close(listener);
 }
 
 }  // namespace

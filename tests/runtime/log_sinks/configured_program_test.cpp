@@ -2,9 +2,12 @@
 // alone, and checks where its lines went.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/log/log.h"
@@ -25,6 +28,66 @@ TEST(ConfiguredProgram, DISABLED_LogsAsItsEnvironmentSays) {
   LogInfo("info");
   LogError("error %s", "abc");
   LogMandatory("bye");
+}
+
+constexpr int kMessagesPerWriter = 5000;
+
+// Message `number` of `writer`: long, and naming both, so that a line broken by another process's
+// message shows.
+std::string ManyLinesMessage(char writer, int number) {
+  return "writer " + std::string(1, writer) + " message " + std::to_string(number) + " " +
+         std::string(200, writer) + " end";
+}
+
+// A child body of its own: logs kMessagesPerWriter messages as the writer SONVIK_TEST_WRITER.
+TEST(ConfiguredProgram, DISABLED_LogsManyLines) {
+  ConfigureLoggingFromEnvironment("svc");
+  const char* writer = std::getenv("SONVIK_TEST_WRITER");
+  ASSERT_NE(writer, nullptr);
+  for (int i = 0; i < kMessagesPerWriter; ++i) {
+    LogError("%s", ManyLinesMessage(writer[0], i).c_str());
+  }
+}
+
+// Several programs may append to one log file: each message must arrive whole, newline included.
+TEST(ConfiguredProgram, ProgramsLoggingToOneFileLeaveEveryLineWhole) {
+  test::ScratchDirectory scratch;
+  const std::string log = scratch / "shared.log";
+  const std::string writers = "abc";
+  std::vector<test::ProgramResult> results(writers.size());
+  std::vector<std::thread> children;
+  children.reserve(writers.size());
+  for (size_t i = 0; i < writers.size(); ++i) {
+    children.emplace_back([&, i] {
+      results[i] = test::RunDisabledTestInChild("ConfiguredProgram.DISABLED_LogsManyLines",
+                                                {"KVX_LOG_MODE=FILE", "KVX_LOG_FILE=" + log,
+                                                 "SONVIK_TEST_WRITER=" + writers.substr(i, 1)});
+    });
+  }
+  for (std::thread& child : children) child.join();
+  for (const test::ProgramResult& result : results) {
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+  }
+
+  // A whole line is exactly the message its writer and number name; each writer's whole lines
+  // come in the order written, none missing.
+  const std::string lead = "[E] writer x message ";
+  std::map<char, std::vector<int>> whole;
+  int broken = 0;
+  std::istringstream lines(test::ScratchDirectory::ReadFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    const char writer = line.size() > lead.size() ? line[lead.find('x')] : '?';
+    const int number = line.size() > lead.size() ? std::atoi(line.c_str() + lead.size()) : -1;
+    if (line == "[E] " + ManyLinesMessage(writer, number)) {
+      whole[writer].push_back(number);
+    } else {
+      ++broken;
+    }
+  }
+  EXPECT_EQ(broken, 0);
+  std::vector<int> written(kMessagesPerWriter);
+  for (int i = 0; i < kMessagesPerWriter; ++i) written[static_cast<size_t>(i)] = i;
+  for (const char writer : writers) EXPECT_EQ(whole[writer], written) << writer;
 }
 
 test::ProgramResult RunConfiguredChild(const std::vector<std::string>& environment) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,51 @@ TEST(BoundedQueue, HoldsCopiesOfItsElements) {
   std::string taken;
   queue.Get(taken);
   EXPECT_EQ(taken, "first");
+}
+
+// An element that knows how many copies of it live: each copy shares one token. Like the records
+// the system queues, it declares its copies and so has no move of its own.
+struct Counted {
+  Counted() = default;
+  explicit Counted(std::shared_ptr<const int> value) : token(std::move(value)) {}
+  Counted(const Counted&) = default;
+  Counted& operator=(const Counted&) = default;
+  ~Counted() = default;
+
+  std::shared_ptr<const int> token;
+};
+
+// A queue that kept what it handed out would keep replies of megabytes alive after delivery.
+TEST(BoundedQueue, KeepsNoCopyOfWhatItHandedOut) {
+  constexpr int kCapacity = 4;
+  CBoundedQueue<Counted> queue(kCapacity);
+  const auto token = std::make_shared<const int>(7);
+  const auto copiesBesidesOurs = [&] { return token.use_count() - 1; };
+
+  // Twice round the ring, so that every slot has been filled and taken from.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < kCapacity; ++i) queue.Put(Counted(token));
+    EXPECT_EQ(copiesBesidesOurs(), kCapacity);
+    {
+      Counted taken;
+      queue.Get(taken);
+      EXPECT_EQ(taken.token, token);
+      EXPECT_EQ(copiesBesidesOurs(), kCapacity);
+      ASSERT_TRUE(queue.TryGet(taken));
+      EXPECT_EQ(copiesBesidesOurs(), kCapacity - 1);
+    }
+    EXPECT_EQ(copiesBesidesOurs(), kCapacity - 2);
+    queue.Clear();
+    EXPECT_EQ(copiesBesidesOurs(), 0);
+  }
+  const Counted kept(token);
+  EXPECT_TRUE(queue.TryPut(kept));
+  Counted taken;
+  queue.Get(taken);
+  EXPECT_EQ(copiesBesidesOurs(), 2);
+  taken = Counted();
+  EXPECT_EQ(copiesBesidesOurs(), 1);
 }
 
 }  // namespace
