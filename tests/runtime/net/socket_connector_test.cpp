@@ -260,20 +260,27 @@ std::vector<ProxyCase> ProxyCases() {
   };
 }
 
+// A proxy of `version` on 127.0.0.1:`port`, with these credentials and destination host name.
+CSocksSettings LocalProxy(int version, uint16_t port, const std::string& user,
+                          const std::string& password, const std::string& destination) {
+  CSocksSettings settings;
+  settings.socksVersion = version;
+  settings.proxyHost = "127.0.0.1";
+  settings.proxyPort = port;
+  settings.userId = user;
+  settings.password = password;
+  settings.destinationHostName = destination;
+  return settings;
+}
+
 class ScriptedProxyTest : public ::testing::TestWithParam<ProxyCase> {};
 
 TEST_P(ScriptedProxyTest, ExchangesTheBytesAndReportsTheOutcome) {
   const ProxyCase& c = GetParam();
   const Bytes marker = {'O', 'K'};
   ScriptedPeer proxy(c.script, c.ending, c.error.empty() ? marker : Bytes{});
-  CSocksSettings settings;
-  settings.socksVersion = c.version;
-  settings.proxyHost = "127.0.0.1";
-  settings.proxyPort = proxy.Port();
-  settings.userId = c.user;
-  settings.password = c.password;
-  settings.destinationHostName = c.destination;
-  CSocketConnector connector(settings);
+  CSocketConnector connector(
+      LocalProxy(c.version, proxy.Port(), c.user, c.password, c.destination));
   ACE_SOCK_Stream stream;
   const ACE_Time_Value timeout(3);
 
@@ -345,11 +352,7 @@ TEST(SocketConnectorTest, Socks5FieldsTooLongForTheirLengthByteConnectNowhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::LoopbackListener proxy;
-    CSocksSettings settings = Proxy(5, "127.0.0.1", proxy.Port());
-    settings.userId = c.user;
-    settings.password = c.password;
-    settings.destinationHostName = c.destination;
-    CSocketConnector connector(settings);
+    CSocketConnector connector(LocalProxy(5, proxy.Port(), c.user, c.password, c.destination));
     ACE_SOCK_Stream stream;
     const ACE_Time_Value timeout(1);
     EXPECT_EQ(connector.connect(stream, ACE_INET_Addr(8080, "127.0.0.1"), &timeout), -1);
