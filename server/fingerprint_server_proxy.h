@@ -36,7 +36,9 @@ class CServerCallback;
 ///   negative one too); statuses 1 to 8 refuse it.
 /// - DisConnect discards the blocks still queued: they are never sent.
 /// - Replies not yet delivered when the connection is found lost are dropped; the callback learns
-///   of the loss instead (once per connection).
+///   of the loss instead, at most once per connection. A loss still waiting for the callback
+///   when the user connects again is dropped with the rest: the callback never hears of the old
+///   connection after a new Connect.
 /// - In the modes 1, 8 and 9, blocks beyond the session's `blockLimit` are dropped, and
 ///   SendFingerprintBlock still returns true for them.
 ///

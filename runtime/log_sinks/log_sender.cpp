@@ -53,7 +53,7 @@ void LogSender::SendNext() {
 }
 
 int LogSender::handle_input(ACE_HANDLE handle) {
-  // The reactor leaves the socket blocking, so each receive is told not to wait.
+  // Each receive is told not to wait, whatever mode the socket is in.
   char discarded[kDiscardChunk];
   for (;;) {
     const ssize_t received = ACE_OS::recv(handle, discarded, sizeof discarded, MSG_DONTWAIT);

@@ -24,13 +24,16 @@ namespace sonvik {
 /// Send (or Receive) returns that status without touching the socket. There is no reconnect.
 ///
 /// Threads: one thread may send while another receives; two senders (or two receivers) are served
-/// one after the other. `IsConnected`, `CloseSocket` and the peer getters take no lock.
+/// one after the other. `IsConnected`, `CloseSocket` and the peer getters take no lock. Each
+/// direction's wait is bounded by its own time-out whatever the other direction does, because the
+/// socket is non-blocking for the connection's whole life (see `MakeNonBlocking`).
 ///
 /// It is also an ACE event handler, so that a subclass can be registered with a reactor for input
 /// on the socket; the connection itself handles no event.
 class CConnection : public ACE_Event_Handler {
  public:
-  /// Works on the handle of `stream`, which must be connected. With `ownsSocket` the connection
+  /// Works on the handle of `stream`, which must be connected, and makes that socket non-blocking
+  /// (it stays so when the connection goes without closing it). With `ownsSocket` the connection
   /// closes the socket when it is destroyed. With `lookUpHostName` the peer's name is resolved now
   /// (this may block on the name service); otherwise it stays empty.
   CConnection(ACE_SOCK_Stream& stream, bool ownsSocket, bool lookUpHostName = false);

@@ -4,6 +4,12 @@
 
 namespace sonvik {
 
+namespace {
+
+constexpr const char* kAnyAddressText = "0.0.0.0";
+
+}  // namespace
+
 bool GetIPv4Address(const ACE_INET_Addr& address, uint32_t& ip) {
   if (address.get_type() != AF_INET && !address.is_ipv4_mapped_ipv6()) {
     return false;
@@ -21,6 +27,10 @@ ACE_INET_Addr ToIPv4Form(const ACE_INET_Addr& address) {
 }
 
 std::string GetHostAddressText(const ACE_INET_Addr& address) {
+  // ACE's text of the IPv6 any-address is "::"; the dotted form of the any-address is this.
+  if (IsUnresolvedAddress(address)) {
+    return kAnyAddressText;
+  }
   char text[INET6_ADDRSTRLEN] = {};
   if (ToIPv4Form(address).get_host_addr(text, sizeof text) == nullptr) {
     return std::string();

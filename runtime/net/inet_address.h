@@ -18,7 +18,8 @@ bool GetIPv4Address(const ACE_INET_Addr& address, uint32_t& ip);
 /// `address` as an IPv4 address with the same port when it has an IPv4 form; else unchanged.
 ACE_INET_Addr ToIPv4Form(const ACE_INET_Addr& address);
 
-/// The dotted text of the IPv4 form ("127.0.0.1"), or ACE's text of an IPv6 address.
+/// The dotted text of the IPv4 form ("127.0.0.1"), or ACE's text of an IPv6 address. The
+/// any-address of either family, which an unresolved name leaves, is "0.0.0.0".
 std::string GetHostAddressText(const ACE_INET_Addr& address);
 
 /// True for the any-address, which is what ACE leaves when a host name did not resolve. Such an

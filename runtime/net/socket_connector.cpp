@@ -119,6 +119,9 @@ int CSocketConnector::ConnectViaSocks(ACE_SOCK_Stream& stream, const ACE_INET_Ad
     Fail(kSocksErrorVersionNotSupported);
     return kFailed;
   }
+  if (socksVersion_ == CSocksSettings::kSocks5 && !Socks5FieldsFit()) {
+    return kFailed;
+  }
   // Unless the proxy is to resolve a name, the request carries the server's IPv4 address; one
   // that did not resolve (or has no IPv4 form) cannot be asked for.
   uint32_t ip = 0;

@@ -48,7 +48,9 @@ class CSocketConnector {
   /// `ConnectNoSocks`, keeping "failed connecting to fingerprint server" on failure.
   int ConnectDirect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                     const ACE_Time_Value* timeout);
-  /// Connects to the proxy and runs the exchange of the configured SOCKS version.
+  /// Connects to the proxy and runs the exchange of the configured SOCKS version. For SOCKS 5, a
+  /// destination host name, user id or password over 255 bytes is refused before anything is
+  /// connected or sent, since its length byte cannot carry it.
   int ConnectViaSocks(ACE_SOCK_Stream& stream, const ACE_INET_Addr& server,
                       const ACE_Time_Value* timeout);
   /// The user name and password exchange on a stream connected to a SOCKS 5 proxy that asked for
@@ -60,6 +62,9 @@ class CSocketConnector {
   const std::string& GetLastErrorText() const { return lastError_; }
 
  private:
+  /// SOCKS 5 only: false, with the failure kept, when the destination host name, the user id or
+  /// the password is longer than its one-byte length field can say.
+  bool Socks5FieldsFit();
   bool Socks4Exchange(ACE_SOCK_Stream& stream, const ACE_INET_Addr& server,
                       const ACE_Time_Value* timeout);
   bool Socks5Exchange(ACE_SOCK_Stream& stream, const ACE_INET_Addr& server,

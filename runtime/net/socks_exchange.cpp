@@ -78,6 +78,19 @@ void AppendCounted(std::vector<uint8_t>& request, const std::string& text) {
 
 }  // namespace
 
+bool CSocketConnector::Socks5FieldsFit() {
+  // Cutting any of them would ask for another server or send other credentials.
+  if (destinationHostName_.size() > kMaxLengthByteValue) {
+    errno = ENAMETOOLONG;
+    return Fail(kSocksErrorInvalidServerAddress);
+  }
+  if (userId_.size() > kMaxLengthByteValue || password_.size() > kMaxLengthByteValue) {
+    errno = EINVAL;
+    return Fail(kSocksErrorCredentialsRejected);
+  }
+  return true;
+}
+
 bool CSocketConnector::Exchange(ACE_SOCK_Stream& stream, const std::vector<uint8_t>& request,
                                 uint8_t* reply, size_t replySize, int receiveError,
                                 const ACE_Time_Value* timeout) {
@@ -180,10 +193,6 @@ bool CSocketConnector::Socks5Connect(ACE_SOCK_Stream& stream, const ACE_INET_Add
                                      const ACE_Time_Value* timeout) {
   std::vector<uint8_t> request = {kSocks5Version, kCommandConnect, kReserved};
   if (!destinationHostName_.empty()) {
-    if (destinationHostName_.size() > kMaxLengthByteValue) {
-      errno = ENAMETOOLONG;
-      return Fail(kSocksErrorInvalidServerAddress);
-    }
     request.push_back(kAddressName);
     AppendCounted(request, destinationHostName_);
   } else {

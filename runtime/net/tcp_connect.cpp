@@ -15,8 +15,20 @@ int ConnectTcp(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
     return kTcpConnectFailed;
   }
   ACE_SOCK_Connector connector;
-  return connector.connect(stream, ToIPv4Form(address), timeout) == 0 ? kTcpConnected
-                                                                      : kTcpConnectFailed;
+  if (connector.connect(stream, ToIPv4Form(address), timeout) != 0) {
+    return kTcpConnectFailed;
+  }
+  if (MakeNonBlocking(stream) != 0) {
+    const int error = errno;
+    stream.close();
+    errno = error;
+    return kTcpConnectFailed;
+  }
+  return kTcpConnected;
+}
+
+int MakeNonBlocking(ACE_SOCK_Stream& stream) {
+  return stream.enable(ACE_NONBLOCK);
 }
 
 }  // namespace sonvik

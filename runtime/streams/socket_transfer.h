@@ -14,8 +14,13 @@ namespace sonvik {
 ///
 /// Returns `count` when every byte moved, 0 when the peer closed the connection first, and -1 on a
 /// socket error or an expired time-out, which leaves errno at ETIME. `moved`, when not null, holds
-/// the bytes that did move in every case. Works on blocking and non-blocking sockets alike.
-/// Any thread may call; two threads must not receive (or send) on one socket at once.
+/// the bytes that did move in every case. Works on blocking and non-blocking sockets alike; without
+/// a time-out it sleeps until the socket is ready on either.
+///
+/// Threads: two threads must not receive (or send) on one socket at once. One may send while
+/// another receives only on a non-blocking socket: on a blocking one a timed call switches the
+/// mode for its own duration, and the other thread's call may switch it back under it, which takes
+/// the time-out's bound away (the sockets of `ConnectTcp` and `CConnection` are non-blocking).
 ssize_t ReceiveExactly(ACE_SOCK_Stream* stream, void* buffer, size_t count,
                        const ACE_Time_Value* timeout, size_t* moved);
 

@@ -2,7 +2,13 @@
 // result or exactly one connection loss, and the proxy connects again at the next case.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "tests/server/proxy_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace sonvik {
 namespace {
@@ -252,6 +259,72 @@ TEST_F(ProxyTest, AfterTheServerGoesSendingStopsAndQueuedBlocksAreDiscarded) {
   proxy->DisConnect();
   EXPECT_FALSE(proxy->SendFingerprintBlock(test::NumberedBlock(0, "stream-A")));
   EXPECT_EQ(callback_.Losses(), 1);
+}
+
+// Reads until the client closes, acknowledging each read at once, so that the blocks flow as fast
+// as the send thread sends them rather than at the pace of delayed acknowledgements.
+void DrainAckingAtOnce(int fd) {
+  std::vector<uint8_t> chunk(64 * 1024);
+  const int on = 1;
+  for (;;) {
+    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (n <= 0 && !(n < 0 && errno == EINTR)) {
+      return;
+    }
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+  }
+}
+
+// The server stalls inside a reply (two bytes of a tag, then nothing) while it reads the blocks
+// that the send thread keeps sending: the reply handler's wait is bounded by the time-out all the
+// same, so the callback learns of the loss once and DisConnect returns, in every round.
+TEST_F(ProxyTest, AServerThatStallsInsideAReplyWhileBlocksFlowIsLostWithinTheTimeOut) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRounds = 12;
+  constexpr int kTimeoutSeconds = 1;
+  constexpr auto kBound = 4s;
+  // A client whose time-out did not hold is let go by the server after this long.
+  constexpr auto kRelease = 8s;
+  auto proxy = MakeProxy();
+  int late = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    callback_.Reset();
+    test::LoopbackListener listener;
+    std::atomic<bool> release{false};
+    std::jthread server([&] {
+      ServerSide peer(listener.Accept(), 10s);
+      if (!test::AcceptSession(peer)) return;
+      const std::jthread drain([&] { DrainAckingAtOnce(peer.Fd()); });
+      peer.Send({7, 0});
+      test::WaitUntil([&] { return release.load(); }, kRelease);
+      ::shutdown(peer.Fd(), SHUT_RDWR);
+    });
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port(), kTimeoutSeconds)), 0);
+    std::atomic<bool> feeding{true};
+    std::jthread feeder([&] {
+      for (int i = 0; feeding && proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A"));
+           ++i) {
+      }
+    });
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(callback_.WaitForLosses(1, kRelease + 2s));
+    const auto untilLoss = Clock::now() - start;
+    feeding = false;
+    feeder.join();
+    const Clock::time_point disconnectStart = Clock::now();
+    proxy->DisConnect();
+    const auto disconnecting = Clock::now() - disconnectStart;
+    release = true;
+    server.join();
+
+    EXPECT_EQ(callback_.Losses(), 1);
+    if (untilLoss >= kBound || disconnecting >= kBound) {
+      ++late;
+    }
+  }
+  EXPECT_EQ(late, 0) << "of " << kRounds << " rounds, the loss or DisConnect came late";
 }
 
 }  // namespace

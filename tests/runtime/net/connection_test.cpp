@@ -3,10 +3,17 @@
 #include <ace/SOCK_Connector.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,9 +27,11 @@
 namespace sonvik {
 namespace {
 
+using namespace std::chrono_literals;
 using test::AceLoopbackPair;
 using test::ToHex;
 using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
 
 // A record of a number and a text: 8 bytes plus the text on the wire.
 struct Note : CSerializable {
@@ -55,6 +64,19 @@ Bytes Encoded(uint32_t number, const std::string& text) {
   }
   return bytes;
 }
+
+// Raw bytes of a given size, sent without a length: a record as large as a test needs.
+struct Blob : CSerializable {
+  Bytes bytes;
+
+  explicit Blob(size_t size = 0) : bytes(size, 0x5A) {}
+  void Serialize(CBinaryWriter& writer) const override {
+    writer.WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  }
+  void Deserialize(CBinaryReader& reader) override {
+    reader.ReadBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  }
+};
 
 bool IsOpenDescriptor(ACE_HANDLE handle) {
   return ::fcntl(handle, F_GETFD) != -1;
@@ -225,6 +247,153 @@ TEST(ConnectionTest, ConcurrentSendersAndReceiverKeepRecordsWhole) {
   }
   EXPECT_EQ(countA, kRecords);
   EXPECT_EQ(countB, kRecords);
+}
+
+// Shuts the socket under test down both ways when the call being watched has not returned within
+// `limit`: a wait that its time-out failed to bound then ends the round instead of the test.
+class Watchdog {
+ public:
+  Watchdog(ACE_HANDLE handle, std::chrono::milliseconds limit)
+      : thread_([this, handle, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
+            ::shutdown(handle, SHUT_RDWR);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// The test's end of the connection, driven without blocking until `stop` is set: it reads
+// everything (and says nothing) or talks without pause (and reads nothing).
+void DrivePeer(int fd, bool talk, const std::atomic<bool>& stop) {
+  const Bytes words = Encoded(1, "talk");
+  Bytes chunk(64 * 1024);
+  while (!stop) {
+    const ssize_t n = talk ? ::send(fd, words.data(), words.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                           : ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      return;
+    }
+    if (n < 0) {
+      pollfd entry{fd, static_cast<short>(talk ? POLLOUT : POLLIN), 0};
+      (void)::poll(&entry, 1, 10);
+    }
+  }
+}
+
+struct CrossTrafficCase {
+  const char* name;
+  bool timedReceive;  // else a timed Send of a large record
+};
+
+void PrintTo(const CrossTrafficCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CrossTrafficTest : public ::testing::TestWithParam<CrossTrafficCase> {};
+
+// One thread waits with a time-out while another moves records the other way on the same
+// connection: a receive on a peer that reads and says nothing, or the send of a record too large
+// for the socket's buffers to a peer that talks and never reads. The other thread's timed calls
+// must not take the waiting one's bound away, in any round.
+TEST_P(CrossTrafficTest, EachTimedWaitEndsWithinItsOwnTimeOut) {
+  constexpr int kRounds = 24;
+  constexpr size_t kLargeRecord = 32u << 20;
+  const ACE_Time_Value timeout(0, 300000);
+  constexpr auto kBound = 3s;
+  const CrossTrafficCase& c = GetParam();
+  int unbounded = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    AceLoopbackPair pair;
+    CConnection connection(pair.stream, false);
+    std::atomic<bool> stop{false};
+    std::thread peer(DrivePeer, pair.peer.Get(), !c.timedReceive, std::cref(stop));
+    std::thread other([&] {
+      Note note(static_cast<uint32_t>(round), std::string(100, 'o'));
+      while (!stop) {
+        const CommunicationStatus status =
+            c.timedReceive ? connection.Send(note, &timeout) : connection.Receive(note, &timeout);
+        if (status != kCommunicationSuccess) {
+          return;
+        }
+      }
+    });
+    const Blob large(c.timedReceive ? 0 : kLargeRecord);
+    Note received;
+    CommunicationStatus status = kCommunicationSuccess;
+    const Clock::time_point start = Clock::now();
+    {
+      const Watchdog watchdog(pair.stream.get_handle(), kBound + 2s);
+      status = c.timedReceive ? connection.Receive(received, &timeout)
+                              : connection.Send(large, &timeout);
+    }
+    const auto elapsed = Clock::now() - start;
+    stop = true;
+    other.join();
+    peer.join();
+    EXPECT_EQ(status, kCommunicationTimeout) << "round " << round;
+    if (elapsed >= kBound) {
+      ++unbounded;
+    }
+  }
+  EXPECT_EQ(unbounded, 0) << "of " << kRounds << " rounds, the time-out did not hold";
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, CrossTrafficTest,
+                         ::testing::Values(CrossTrafficCase{"ReceiveWhileSending", true},
+                                           CrossTrafficCase{"SendWhileReceiving", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// CPU time of the calling thread.
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Without a time-out a call waits for the peer as long as it takes, asleep: a receive until the
+// peer talks, a large send until the peer reads.
+TEST(ConnectionTest, UntimedWaitsSleepUntilThePeerActs) {
+  constexpr size_t kLargeRecord = 8u << 20;
+  constexpr auto kPeerDelay = 400ms;
+  for (const bool receiving : {true, false}) {
+    SCOPED_TRACE(receiving ? "receive" : "send");
+    AceLoopbackPair pair;
+    CConnection connection(pair.stream, false);
+    std::thread peer([&] {
+      std::this_thread::sleep_for(kPeerDelay);
+      if (receiving) {
+        test::SendAll(pair.peer.Get(), Encoded(9, "late"));
+      } else {
+        EXPECT_EQ(test::ReceiveBytes(pair.peer.Get(), kLargeRecord, 20s).size(), kLargeRecord);
+      }
+    });
+    Note note;
+    const Blob large(kLargeRecord);
+    const auto cpuBefore = ThreadCpuTime();
+    const CommunicationStatus status =
+        receiving ? connection.Receive(note, nullptr) : connection.Send(large, nullptr);
+    const auto cpu = ThreadCpuTime() - cpuBefore;
+    peer.join();
+    EXPECT_EQ(status, kCommunicationSuccess);
+    // A call that spun instead of waiting would have burnt most of the peer's delay.
+    EXPECT_LT(cpu, kPeerDelay / 2);
+  }
 }
 
 TEST(CommunicationStatusTextTest, EveryStatusHasItsText) {

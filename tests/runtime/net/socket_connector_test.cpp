@@ -257,32 +257,20 @@ std::vector<ProxyCase> ProxyCases() {
        {kSelectNone, {kConnectByAddress, {0x05, 0x00, 0x00}}},
        E::kClose,
        "connection closed by server"},
-      // Names and credentials too long for their length byte are refused, never cut.
-      {"Socks5NameTooLong",
-       5,
-       "",
-       "",
-       kTooLong,
-       {kSelectNone},
-       E::kStayOpen,
-       "invalid fingerprint server address"},
-      {"Socks5PasswordTooLong",
-       5,
-       "bob",
-       kTooLong,
-       "",
-       {kSelectPassword},
-       E::kStayOpen,
-       "username/password not accepted by SOCKS server"},
-      {"Socks5UserTooLong",
-       5,
-       kTooLong,
-       "pw",
-       "",
-       {kSelectPassword},
-       E::kStayOpen,
-       "username/password not accepted by SOCKS server"},
   };
+}
+
+// A proxy of `version` on 127.0.0.1:`port`, with these credentials and destination host name.
+CSocksSettings LocalProxy(int version, uint16_t port, const std::string& user,
+                          const std::string& password, const std::string& destination) {
+  CSocksSettings settings;
+  settings.socksVersion = version;
+  settings.proxyHost = "127.0.0.1";
+  settings.proxyPort = port;
+  settings.userId = user;
+  settings.password = password;
+  settings.destinationHostName = destination;
+  return settings;
 }
 
 class ScriptedProxyTest : public ::testing::TestWithParam<ProxyCase> {};
@@ -291,14 +279,8 @@ TEST_P(ScriptedProxyTest, ExchangesTheBytesAndReportsTheOutcome) {
   const ProxyCase& c = GetParam();
   const Bytes marker = {'O', 'K'};
   ScriptedPeer proxy(c.script, c.ending, c.error.empty() ? marker : Bytes{});
-  CSocksSettings settings;
-  settings.socksVersion = c.version;
-  settings.proxyHost = "127.0.0.1";
-  settings.proxyPort = proxy.Port();
-  settings.userId = c.user;
-  settings.password = c.password;
-  settings.destinationHostName = c.destination;
-  CSocketConnector connector(settings);
+  CSocketConnector connector(
+      LocalProxy(c.version, proxy.Port(), c.user, c.password, c.destination));
   ACE_SOCK_Stream stream;
   const ACE_Time_Value timeout(3);
 
@@ -351,6 +333,36 @@ TEST(SocketConnectorTest, IncompleteProxySettingsConnectDirectly) {
   }
 }
 
+// Names and credentials too long for their length byte are refused, never cut, and before the
+// proxy hears anything: nothing connects to it.
+TEST(SocketConnectorTest, Socks5FieldsTooLongForTheirLengthByteConnectNowhere) {
+  struct Case {
+    const char* name;
+    std::string user, password, destination;
+    int error;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"name", "", "", kTooLong, ENAMETOOLONG, "invalid fingerprint server address"},
+      {"user", kTooLong, "pw", "", EINVAL, "username/password not accepted by SOCKS server"},
+      {"password", "bob", kTooLong, "", EINVAL, "username/password not accepted by SOCKS server"},
+      {"user without password", kTooLong, "", "", EINVAL,
+       "username/password not accepted by SOCKS server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LoopbackListener proxy;
+    CSocketConnector connector(LocalProxy(5, proxy.Port(), c.user, c.password, c.destination));
+    ACE_SOCK_Stream stream;
+    const ACE_Time_Value timeout(1);
+    EXPECT_EQ(connector.connect(stream, ACE_INET_Addr(8080, "127.0.0.1"), &timeout), -1);
+    EXPECT_EQ(errno, c.error);
+    EXPECT_EQ(connector.GetLastErrorText(), c.text);
+    EXPECT_FALSE(proxy.Accept(200ms).IsValid());
+    stream.close();
+  }
+}
+
 TEST(SocketConnectorTest, UnsupportedVersionConnectsNowhere) {
   test::LoopbackListener proxy;
   CSocketConnector connector(Proxy(3, "127.0.0.1", proxy.Port()));
@@ -369,9 +381,13 @@ TEST(SocketConnectorTest, UnresolvedNamesConnectNowhere) {
   ASSERT_EQ(unresolved.get_port_number(), local.Port());
   ACE_SOCK_Stream stream;
 
+  test::LogCapture log;
   CSocketConnector direct{CSocksSettings{}};
   EXPECT_EQ(direct.connect(stream, unresolved, nullptr), -1);
   EXPECT_EQ(direct.GetLastErrorText(), "failed connecting to fingerprint server");
+  // The error line gives the unresolved address in its dotted IPv4 form.
+  EXPECT_TRUE(
+      log.Contains("address: 0.0.0.0:" + std::to_string(local.Port()) + ", pTimeOut = NULL"));
 
   CSocketConnector socks4(Proxy(4, "127.0.0.1", local.Port()));
   EXPECT_EQ(socks4.connect(stream, unresolved, nullptr), -1);
