@@ -187,7 +187,7 @@ int CFingerprintServerProxy::StartSession(std::string& streamIdSent) {
   return MapSessionStatus(status_);
 }
 
-void CFingerprintServerProxy::OnMessage(const CTaggedMessage<CSessionReplyMessage>& message) {
+void CFingerprintServerProxy::OnMessage(CTaggedMessage<CSessionReplyMessage>& message) {
   LogDebug("CFingerprintServerProxy::OnMessage(CSessionReplyMessage...)");
   status_ = message.GetBody().status;
 }

@@ -148,7 +148,7 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   void StopSession();
   void StopHandling();
   void CloseConnection();
-  void OnMessage(const CTaggedMessage<CSessionReplyMessage>& message) override;
+  void OnMessage(CTaggedMessage<CSessionReplyMessage>& message) override;
 
   ACE_Token lock_;
   bool connected_ = false;

@@ -97,16 +97,14 @@ int CFingerprintServerProxy::CReplyHandler::handle_close(ACE_HANDLE handle, ACE_
 }
 
 void CFingerprintServerProxy::CReplyHandler::OnMessage(
-    const CTaggedMessage<CFingerprintReplyMessageWithMetaData>& message) {
+    CTaggedMessage<CFingerprintReplyMessageWithMetaData>& message) {
   LogDebug(
       "CFingerprintServerProxy::CReplyHandler::OnMessage(CFingerprintReplyMessageWithMetaData...) "
       "for %d results",
       static_cast<int>(message.GetBody().results.size()));
-  // The message is this handler's own, refilled by the next read; its results move on to the
-  // callback thread, so that the handler keeps nothing of a delivered reply. A reply may hold
+  // The results move on, so that the handler keeps nothing of a delivered reply: a reply may hold
   // 65,536 results, and the handler lives as long as the proxy.
-  auto& body = const_cast<CTaggedMessage<CFingerprintReplyMessageWithMetaData>&>(message).GetBody();
-  callbackThread_->NotifyIdentification(std::move(body));
+  callbackThread_->NotifyIdentification(std::move(message.GetBody()));
 }
 
 }  // namespace sonvik

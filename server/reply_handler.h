@@ -51,8 +51,8 @@ class CFingerprintServerProxy::CReplyHandler
   int handle_close(ACE_HANDLE handle, ACE_Reactor_Mask mask) override;
 
  protected:
-  /// Given only the tag level's own message; takes its results, leaving them empty.
-  void OnMessage(const CTaggedMessage<CFingerprintReplyMessageWithMetaData>& message) override;
+  /// Moves the results out of the tag level's message to the callback thread.
+  void OnMessage(CTaggedMessage<CFingerprintReplyMessageWithMetaData>& message) override;
 
  private:
   static constexpr int kSynchPollMilliseconds = 100;

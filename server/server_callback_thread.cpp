@@ -12,18 +12,6 @@ namespace sonvik {
 CServerCallbackThread::CServerCallbackThread(CServerCallback* callback)
     : CBasicTask(1), callback_(callback), queue_(kQueueCapacity) {}
 
-CServerCallbackThread::Item::Item(Item&& other) noexcept
-    : kind(other.kind), connection(other.connection) {
-  reply.results = std::move(other.reply.results);
-}
-
-CServerCallbackThread::Item& CServerCallbackThread::Item::operator=(Item&& other) noexcept {
-  kind = other.kind;
-  connection = other.connection;
-  reply.results = std::move(other.reply.results);
-  return *this;
-}
-
 CServerCallbackThread::~CServerCallbackThread() {
   // The owner stops and joins the thread first; should it not have, it is done here, while the
   // thread's code still exists.
@@ -85,15 +73,14 @@ void CServerCallbackThread::NotifyConnectionLost() {
 
 void CServerCallbackThread::NotifyIdentification(
     const CFingerprintReplyMessageWithMetaData& reply) {
-  CFingerprintReplyMessageWithMetaData copy(reply);
-  NotifyIdentification(std::move(copy));
+  NotifyIdentification(CFingerprintReplyMessageWithMetaData(reply));
 }
 
 void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMetaData&& reply) {
   LogTrace("CServerCallbackThread::NotifyIdentification()");
   ACE_Guard<ACE_Token> dispatch(dispatchLock_);
   Item item;
-  item.reply.results = std::move(reply.results);
+  item.reply = std::move(reply);
   if (Admit(item, Item::kReply)) {
     // Waits while the queue is full: the reactor is held back rather than a reply lost.
     queue_.Put(std::move(item));

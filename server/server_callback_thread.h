@@ -67,15 +67,6 @@ class CServerCallbackThread : public CBasicTask {
   struct Item {
     enum Kind : uint8_t { kWakeUp, kReply, kConnectionLost };
 
-    Item() = default;
-    Item(const Item&) = default;
-    Item& operator=(const Item&) = default;
-    // The reply type declares only its copies; its results are moved by hand, so that a reply
-    // passes through the queue without being copied and leaves nothing behind in a slot.
-    Item(Item&& other) noexcept;
-    Item& operator=(Item&& other) noexcept;
-    ~Item() = default;
-
     Kind kind = kWakeUp;
     uint32_t connection = 0;
     CFingerprintReplyMessageWithMetaData reply;

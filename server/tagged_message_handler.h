@@ -33,8 +33,10 @@ class CTaggedMessageHandler : public CMessageHandler {
   }
 
  protected:
-  /// Acts on the message whose body has just been read; it lives until the next message is read.
-  virtual void OnMessage(const CTaggedMessage<TBody>& message) = 0;
+  /// Acts on the message whose body has just been read: this level's own, which lives until the
+  /// next message is read into it. An override may take what the body holds, since every read
+  /// replaces the body whole.
+  virtual void OnMessage(CTaggedMessage<TBody>& message) = 0;
 
  private:
   CTaggedMessage<TBody> message_;

@@ -21,6 +21,10 @@ class CFingerprintReplyMessageWithMetaData : public CSerializable {
   /// Replaces `results` with a copy of the other's; assigning a message to itself changes nothing.
   CFingerprintReplyMessageWithMetaData& operator=(const CFingerprintReplyMessageWithMetaData&) =
       default;
+  /// Takes the other's results, leaving it empty.
+  CFingerprintReplyMessageWithMetaData(CFingerprintReplyMessageWithMetaData&&) noexcept = default;
+  CFingerprintReplyMessageWithMetaData& operator=(CFingerprintReplyMessageWithMetaData&&) noexcept =
+      default;
   ~CFingerprintReplyMessageWithMetaData() override = default;
 
   void Serialize(CBinaryWriter& writer) const override;
