@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -261,57 +260,84 @@ TEST_F(ProxyTest, AfterTheServerGoesSendingStopsAndQueuedBlocksAreDiscarded) {
   EXPECT_EQ(callback_.Losses(), 1);
 }
 
-// Reads until the client closes, acknowledging each read at once, so that the blocks flow as fast
-// as the send thread sends them rather than at the pace of delayed acknowledgements.
-void DrainAckingAtOnce(int fd) {
-  std::vector<uint8_t> chunk(64 * 1024);
-  const int on = 1;
-  for (;;) {
-    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
-    if (n <= 0 && !(n < 0 && errno == EINTR)) {
-      return;
-    }
-    (void)::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-  }
+// Bytes that have reached the client's end and that nobody there has read yet.
+int UnreadAt(int clientFd) {
+  int unread = -1;
+  return ::ioctl(clientFd, FIONREAD, &unread) == 0 ? unread : -1;
 }
 
-// The server stalls inside a reply (two bytes of a tag, then nothing) while it reads the blocks
-// that the send thread keeps sending: the reply handler's wait is bounded by the time-out all the
-// same, so the callback learns of the loss once and DisConnect returns, in every round.
-TEST_F(ProxyTest, AServerThatStallsInsideAReplyWhileBlocksFlowIsLostWithinTheTimeOut) {
+// Waits until `count` stops growing while it is below `total`: the one who counts is held back.
+bool HeldBack(const std::atomic<int>& count, int total) {
+  constexpr auto kStill = 200ms;
+  return test::WaitUntil(
+      [&] {
+        const int before = count.load();
+        std::this_thread::sleep_for(kStill);
+        return before < total && count.load() == before;
+      },
+      10s);
+}
+
+// The server stalls inside a reply (one byte of a tag, later a second, never the rest) while the
+// send thread and the reply handler use the socket at the same time. The steps put each thread
+// where a shared blocking flag would hurt: the first byte reaches the reply handler while the
+// send thread waits, in the middle of a block, for room; the send thread then finishes and goes
+// idle; the second byte makes the reply handler read again at once. The reply handler's wait is
+// bounded by the time-out all the same, so the callback learns of the loss once and DisConnect
+// returns, in every round.
+TEST_F(ProxyTest, AServerThatStallsInsideAReplyWhileBlocksAreSentIsLostWithinTheTimeOut) {
   using Clock = std::chrono::steady_clock;
-  constexpr int kRounds = 12;
-  constexpr int kTimeoutSeconds = 1;
-  constexpr auto kBound = 4s;
+  constexpr int kRounds = 4;
+  constexpr int kTimeoutSeconds = 2;
+  // Far more than the shrunk buffers and the queue hold together.
+  constexpr int kBlocks = 400;
+  constexpr auto kBound = std::chrono::seconds(kTimeoutSeconds + 4);
   // A client whose time-out did not hold is let go by the server after this long.
-  constexpr auto kRelease = 8s;
+  constexpr auto kRelease = kBound + 4s;
   auto proxy = MakeProxy();
   int late = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     callback_.Reset();
     test::LoopbackListener listener;
+    std::atomic<int> queued{0};
+    std::atomic<bool> stalled{false};
     std::atomic<bool> release{false};
     std::jthread server([&] {
       ServerSide peer(listener.Accept(), 10s);
+      if (!peer.IsValid()) return;
+      const int client = test::ClientEndOf(peer.Fd());
+      ASSERT_TRUE(test::ShrinkSocketBuffers(peer.Fd()));
       if (!test::AcceptSession(peer)) return;
-      const std::jthread drain([&] { DrainAckingAtOnce(peer.Fd()); });
-      peer.Send({7, 0});
+      // Nothing is read until the buffers and the queue are full and the feeder waits.
+      ASSERT_TRUE(HeldBack(queued, kBlocks));
+      ASSERT_TRUE(peer.Send({7}));
+      ASSERT_TRUE(test::WaitUntil([&] { return UnreadAt(client) == 0; }));
+      for (int i = 0; i < kBlocks; ++i) {
+        const std::optional<test::WireMessage> message = peer.ReadMessage();
+        ASSERT_TRUE(message.has_value()) << peer.Error();
+        ASSERT_EQ(message->extraValue, i);
+      }
+      // Every block has arrived: the send thread ends its last send and waits for more.
+      std::this_thread::sleep_for(200ms);
+      ASSERT_TRUE(peer.Send({0}));
+      ASSERT_TRUE(test::WaitUntil([&] { return UnreadAt(client) == 0; }));
+      stalled = true;
       test::WaitUntil([&] { return release.load(); }, kRelease);
       ::shutdown(peer.Fd(), SHUT_RDWR);
     });
     ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port(), kTimeoutSeconds)), 0);
-    std::atomic<bool> feeding{true};
     std::jthread feeder([&] {
-      for (int i = 0; feeding && proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A"));
-           ++i) {
+      for (int i = 0;
+           i < kBlocks && proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")); ++i) {
+        queued = i + 1;
       }
     });
 
+    EXPECT_TRUE(test::WaitUntil([&] { return stalled.load(); }, 20s));
     const Clock::time_point start = Clock::now();
-    EXPECT_TRUE(callback_.WaitForLosses(1, kRelease + 2s));
+    callback_.WaitForLosses(1, kBound);
     const auto untilLoss = Clock::now() - start;
-    feeding = false;
     feeder.join();
     const Clock::time_point disconnectStart = Clock::now();
     proxy->DisConnect();

@@ -56,8 +56,9 @@ std::vector<CFingerprintBlock> MakeRealBlocks() {
 constexpr int kSocketBuffer = 16384;
 constexpr int kHighestDescriptor = 4096;
 
-// The client's end of the connection that `serverFd` accepted: the descriptor of this process
-// whose local address is the server side's remote one.
+}  // namespace
+
+// The descriptor whose local address is the server side's remote one.
 int ClientEndOf(int serverFd) {
   sockaddr_in remote{};
   socklen_t length = sizeof remote;
@@ -73,8 +74,6 @@ int ClientEndOf(int serverFd) {
   }
   return -1;
 }
-
-}  // namespace
 
 bool ShrinkSocketBuffers(int serverFd) {
   const int clientFd = ClientEndOf(serverFd);

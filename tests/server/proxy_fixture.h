@@ -33,6 +33,10 @@ CServerConnectParams ServerAt(uint16_t port, int timeoutSeconds = 5);
 /// Checks, from the bytes alone, that `message` is the block message of `block`.
 void ExpectBlockMessage(const std::optional<WireMessage>& message, const CFingerprintBlock& block);
 
+/// The client's end of the connection that `serverFd` accepted, found among this process's
+/// descriptors; -1 when there is none.
+int ClientEndOf(int serverFd);
+
 /// Shrinks the kernel's buffers on both ends of the connection that `serverFd` accepted (the
 /// client's end is found among this process's descriptors), so that a few dozen blocks fill them
 /// and what queues up beyond that is the proxy's doing. False when the client's end is not found.
