@@ -288,7 +288,8 @@ bool HeldBack(const std::atomic<int>& count, int total) {
 TEST_F(ProxyTest, AServerThatStallsInsideAReplyWhileBlocksAreSentIsLostWithinTheTimeOut) {
   using Clock = std::chrono::steady_clock;
   constexpr int kRounds = 4;
-  constexpr int kTimeoutSeconds = 2;
+  // Long enough that the send thread, waiting for room, never times out while the server reads.
+  constexpr int kTimeoutSeconds = 3;
   // Far more than the shrunk buffers and the queue hold together.
   constexpr int kBlocks = 400;
   constexpr auto kBound = std::chrono::seconds(kTimeoutSeconds + 4);
