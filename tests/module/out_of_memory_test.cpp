@@ -12,28 +12,16 @@
 
 #include "tests/module/audio_cases.h"
 #include "tests/module/module_fixture.h"
+#include "tests/support/fault_countdown.h"
 
 namespace {
 
-// Allocations left before the one that fails; negative while no failure is armed.
-std::atomic<long> allocationsBeforeFailure{-1};
-std::atomic<bool> failureInjected{false};
+// Counts the allocations down to the one that fails.
+sonvik::test::FaultCountdown allocations;
 std::atomic<long> liveAllocations{0};
 
-bool ShouldFail() {
-  long left = allocationsBeforeFailure.load();
-  while (left >= 0) {
-    if (allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-      if (left > 0) return false;
-      failureInjected = true;
-      return true;
-    }
-  }
-  return false;
-}
-
 void* Allocate(std::size_t size, std::size_t alignment) {
-  if (ShouldFail()) return nullptr;
+  if (allocations.ShouldFail()) return nullptr;
   size = size == 0 ? 1 : size;
   void* memory =
       alignment <= alignof(std::max_align_t)
@@ -130,9 +118,9 @@ class FailingSession {
 
   template <typename Body>
   auto Call(Body body) {
-    allocationsBeforeFailure = left_;
+    allocations.Arm(left_);
     auto result = body();
-    left_ = allocationsBeforeFailure.exchange(-1);
+    left_ = allocations.Disarm();
     return result;
   }
 
@@ -151,7 +139,7 @@ Outcome RunFailingSession(const LoadedModule& module, long allowed,
                           const std::vector<uint8_t>& pcm) {
   const SiggenInterface& siggen = *module.siggen;
   const WorkorderInterface& workorders = *module.workorder;
-  failureInjected = false;
+  allocations.ForgetInjected();
   FailingSession failing(allowed);
   Outcome outcome;
   auto expectOneOf = [&](uint32_t code, std::vector<uint32_t> allowedCodes, const char* call) {
@@ -167,7 +155,7 @@ Outcome RunFailingSession(const LoadedModule& module, long allowed,
   expectOneOf(created, {SiggenOk, SiggenNoMemory}, "Create");
   if (created != SiggenOk) {
     EXPECT_EQ(session, nullptr);
-    outcome.injected = failureInjected;
+    outcome.injected = allocations.Injected();
     return outcome;
   }
   Workorder* order = nullptr;
@@ -220,7 +208,7 @@ Outcome RunFailingSession(const LoadedModule& module, long allowed,
   if (order != nullptr) {
     EXPECT_EQ(failing.Call([&] { return workorders.Destroy(order); }), 0);
   }
-  outcome.injected = failureInjected;
+  outcome.injected = allocations.Injected();
   return outcome;
 }
 

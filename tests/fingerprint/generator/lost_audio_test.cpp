@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,24 +13,16 @@
 #include "fingerprint/records/chroma_data.h"
 #include "fingerprint/records/uncompressed_fingerprint.h"
 #include "runtime/platform/allocation.h"
+#include "tests/support/fault_countdown.h"
 
 namespace sonvik {
 namespace {
 
-// Questions to the seam left before the one that fails; negative while no failure is armed.
-std::atomic<long> questionsBeforeFailure{-1};
-std::atomic<bool> failureInjected{false};
+// Counts the questions to the seam down to the one that fails.
+test::FaultCountdown questions;
 
 bool FailTheChosenQuestion() {
-  long left = questionsBeforeFailure.load();
-  while (left >= 0) {
-    if (questionsBeforeFailure.compare_exchange_weak(left, left - 1)) {
-      if (left > 0) return false;
-      failureInjected = true;
-      return true;
-    }
-  }
-  return false;
+  return questions.ShouldFail();
 }
 
 // Installs the seam for the life of a test.
@@ -77,16 +68,16 @@ Outcome Run(const Plan& plan, const std::vector<uint8_t>& pcm) {
   EXPECT_NE(generator, nullptr);
   if (generator == nullptr) return outcome;
   EXPECT_EQ(generator->Start(), kGeneratorOk);
-  failureInjected = false;
+  questions.ForgetInjected();
   long left = plan.failingQuestion;
   size_t at = 0;
   for (size_t i = 0; i < plan.pieces.size(); ++i) {
-    if (i >= plan.firstArmedPiece) questionsBeforeFailure = left;
-    const bool before = failureInjected;
+    if (i >= plan.firstArmedPiece) questions.Arm(left);
+    const bool before = questions.Injected();
     outcome.writes.push_back(
         generator->Write(pcm.data() + at, plan.pieces[i], plan.rate, 8, 1, kAudioFormatLinear));
-    if (i >= plan.firstArmedPiece) left = questionsBeforeFailure.exchange(-1);
-    if (!before && failureInjected) outcome.failedInWrite = static_cast<long>(i);
+    if (i >= plan.firstArmedPiece) left = questions.Disarm();
+    if (!before && questions.Injected()) outcome.failedInWrite = static_cast<long>(i);
     at += plan.pieces[i];
   }
   if (plan.chroma) {
