@@ -71,12 +71,7 @@ void CServerCallbackThread::NotifyConnectionLost() {
   }
 }
 
-void CServerCallbackThread::NotifyIdentification(
-    const CFingerprintReplyMessageWithMetaData& reply) {
-  NotifyIdentification(CFingerprintReplyMessageWithMetaData(reply));
-}
-
-void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMetaData&& reply) {
+void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMetaData reply) {
   LogTrace("CServerCallbackThread::NotifyIdentification()");
   ACE_Guard<ACE_Token> dispatch(dispatchLock_);
   Item item;

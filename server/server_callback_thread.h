@@ -50,11 +50,9 @@ class CServerCallbackThread : public CBasicTask {
   void StopDispatching();
   /// Posts the loss of the connection, once per connection; later calls do nothing.
   void NotifyConnectionLost();
-  /// Posts a copy of `reply`, unless a loss was posted or delivery was stopped.
-  void NotifyIdentification(const CFingerprintReplyMessageWithMetaData& reply);
-  /// The same, taking the results out of `reply` (left empty whether posted or not) instead of
-  /// copying them.
-  void NotifyIdentification(CFingerprintReplyMessageWithMetaData&& reply);
+  /// Posts `reply`, unless a loss was posted or delivery was stopped. A caller that moves its
+  /// reply in hands over the results without a copy.
+  void NotifyIdentification(CFingerprintReplyMessageWithMetaData reply);
 
   /// Asks the thread to end and wakes it; never waits for room in the queue. Returns 0.
   int RequestStop() override;
