@@ -91,7 +91,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.fingerprint = true;
     } else if (std::strcmp(argument, "--chroma") == 0) {
       options.chroma = true;
-    } else if (std::strcmp(argument, "--id") == 0 && i + 1 < argc) {
+    } else if (std::strcmp(argument, "--id") == 0) {
+      if (i + 1 == argc) return UsageError("--id needs a value");
       options.id = argv[++i];
     } else if ((argument[0] != '-' || std::strcmp(argument, "-") == 0) && !haveFile) {
       options.file = argument;

@@ -88,14 +88,22 @@ TEST_F(HostTest, HelpAndWrongUsage) {
   EXPECT_NE(help.out.find("SONVIK_MODULE"), std::string::npos);
   EXPECT_TRUE(help.err.empty());
 
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
   const std::string wave = File("a.wav");
   WriteWave(wave, kWavePcm, 16, 2, 44100, Music16(44100, 2, 1.0));
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"--bogus", wave}, {wave, wave}, {"--id"}, {"--fingerprint"}, {"-x", wave}}) {
-    const ProgramResult usage = Host(arguments);
-    EXPECT_EQ(usage.status, 2) << testing::PrintToString(arguments);
+  for (const Case& c :
+       {Case{{}, "no FILE given"}, Case{{"--bogus", wave}, "unexpected argument '--bogus'"},
+        Case{{wave, wave}, "unexpected argument '" + wave + "'"},
+        Case{{"--id"}, "--id needs a value"}, Case{{wave, "--id"}, "--id needs a value"},
+        Case{{"--fingerprint"}, "no FILE given"}, Case{{"-x", wave}, "unexpected argument '-x'"}}) {
+    const ProgramResult usage = Host(c.arguments);
+    EXPECT_EQ(usage.status, 2) << testing::PrintToString(c.arguments);
     EXPECT_TRUE(usage.out.empty());
-    EXPECT_NE(usage.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(usage.err, "sonvik-host: " + c.says +
+                             "\nusage: sonvik-host [--fingerprint] [--chroma] [--id TEXT] FILE\n");
   }
 }
 

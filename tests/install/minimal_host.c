@@ -18,14 +18,18 @@ int main(int argc, char** argv) {
   QVADModuleQueryInterfaceFn query =
       module ? (QVADModuleQueryInterfaceFn)dlsym(module, "QVADModuleQueryInterface") : NULL;
   if (query == NULL) {
-    fprintf(stderr, "cannot load %s\n", argv[1]);
+    const char* why = dlerror();
+    fprintf(stderr, "cannot load %s: %s\n", argv[1], why ? why : "no query function");
     return 1;
   }
   const SiggenInterface* siggen = (const SiggenInterface*)query("siggen");
 
   CSiggenSession* session = NULL;
   SiggenStatus status;
-  if (siggen->Create(2, 44100, 16, "", &session, &status) != SiggenOk) return 1;
+  if (siggen->Create(2, 44100, 16, "", &session, &status) != SiggenOk) {
+    fprintf(stderr, "Create failed with code %u\n", status.code);
+    return 1;
+  }
 
   unsigned char pcm[16384];
   size_t got;
@@ -36,8 +40,16 @@ int main(int argc, char** argv) {
   uint32_t size = 0;
   if (code == SiggenFinished) code = siggen->GetResultSize(session, &size, &status);
   char* xml = code == SiggenOk ? malloc(size) : NULL;
-  if (xml != NULL) code = siggen->GetResult(session, xml, size, &status);
-  if (xml != NULL && code == SiggenOk) fputs(xml, stdout);
+  if (code == SiggenOk && xml == NULL) code = SiggenNoMemory;
+  if (code == SiggenOk) code = siggen->GetResult(session, xml, size, &status);
+  /* The module leaves status.text empty: the codes say why there is no result. */
+  if (code == SiggenOk) {
+    fputs(xml, stdout);
+  } else if (code == SiggenNoResult || status.subcode == SiggenSubcodeNotStarted) {
+    fprintf(stderr, "the audio is too short for a result\n");
+  } else {
+    fprintf(stderr, "no result: code %u, subcode %u\n", code, status.subcode);
+  }
   free(xml);
   siggen->Destroy(&session, &status);
   dlclose(module);

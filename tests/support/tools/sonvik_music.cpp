@@ -1,8 +1,16 @@
 // sonvik-music FILE [SECONDS] [SEED]: writes a few seconds of synthetic music as a 44.1 kHz
 // 16-bit stereo WAVE file, for trying the host program without audio of one's own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "tests/support/audio/music.h"
 
@@ -43,9 +51,47 @@ bool ParseSeed(const char* text, uint32_t& out) {
   return *end == '\0' && value <= UINT32_MAX;
 }
 
+// Writes the WAVE file so that a failed write (a full disk, a file size limit) leaves nothing of
+// it: the file is written under a temporary name beside the target and renamed into place only
+// when whole, so whatever was at the target before stays as it was. A link is followed, and the
+// file it names is replaced. A target that exists and is no regular file (a pipe, a terminal, a
+// device) is written in place, as a rename would replace it.
+bool WriteWholeWav(const char* target, const sonvik::test::MusicOptions& options,
+                   const std::vector<float>& samples) {
+  namespace fs = std::filesystem;
+  fs::path path = target;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) {
+      return sonvik::test::WriteWav(target, samples, options.sampleRate, options.channels);
+    }
+    path = fs::canonical(path, error);
+    if (error) return false;
+  }
+
+  std::string temporary = path.string() + ".XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return false;
+  // mkstemp makes the file for its owner alone; the music gets the mode of any new file.
+  constexpr mode_t kNewFileMode = 0666;
+  const mode_t mask = umask(0);
+  (void)umask(mask);
+  const bool modeSet = fchmod(descriptor, kNewFileMode & ~mask) == 0;
+  const bool whole =
+      close(descriptor) == 0 && modeSet &&
+      sonvik::test::WriteWav(temporary, samples, options.sampleRate, options.channels) &&
+      std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!whole) (void)std::remove(temporary.c_str());
+  return whole;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Beyond a file size limit a write then fails with EFBIG, and the partial file is removed,
+  // where the signal would end the program with the partial file left.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       const bool written = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsage, stdout) >= 0 &&
@@ -72,7 +118,7 @@ int main(int argc, char** argv) {
     return UsageError("SEED must be a whole number from 0 to 4294967295");
   }
   const auto samples = sonvik::test::MakeMusic(options);
-  if (!sonvik::test::WriteWav(argv[1], samples, options.sampleRate, options.channels)) {
+  if (!WriteWholeWav(argv[1], options, samples)) {
     (void)std::fprintf(stderr, "sonvik-music: cannot write %s\n", argv[1]);
     return kExitFailure;
   }
