@@ -8,20 +8,34 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace sonvik {
 
-/// A ring of `capacity` slots between producers and consumers. T must be default-constructible
-/// and assignable. An element is copied (or moved) into its slot; taking it moves it out and
-/// resets the slot to a default-constructed T, so what was handed out lives only with its taker
-/// and an empty slot holds nothing of it. Every free slot holds a default-constructed element.
+/// A ring of `capacity` slots between producers and consumers. T must be copy-constructible and
+/// copy-assignable; its moves are used where it has them. Putting constructs the element in its
+/// slot; taking assigns it to the taker's element and destroys the slot's own, so what was handed
+/// out lives only with its taker and a free slot holds no element at all. The queue never
+/// default-constructs a T.
 ///
 /// Any number of threads may put and take at once. Two semaphores count the free slots and the
 /// stored elements, so waiting costs nothing and a waiting thread holds no lock; one lock
 /// serialises the producers and another the consumers, so a put and a take run side by side.
 /// Nothing is allocated after construction.
+///
+/// Whatever T's constructors or assignments throw, the queue stays whole: each stored element
+/// comes out once, and every slot comes back.
+/// - A put whose copy or move of the element throws stores nothing and gives its slot back; the
+///   exception reaches the caller, and an element put as an rvalue is as T's move left it.
+/// - A take whose assignment to `element` throws takes nothing: the element stays at the head,
+///   whole, for the next take, and the exception reaches the caller with `element` as T's
+///   assignment left it. To keep the head whole, the element is moved out only when T's move
+///   assignment cannot throw (or T has no copy assignment); otherwise it is copied.
+/// - Clear, IsEmpty and the destructor throw nothing (T's destructor must not throw).
 template <typename T>
 class CBoundedQueue {
  public:
@@ -35,7 +49,7 @@ class CBoundedQueue {
                    kSemaphoreMaximum),
         capacity_(capacity),
         count_(0),
-        elements_(static_cast<size_t>(capacity)) {}
+        slots_(static_cast<size_t>(capacity)) {}
 
   /// Elements still stored are destroyed with the queue; nothing waits for consumers.
   virtual ~CBoundedQueue() = default;
@@ -49,8 +63,14 @@ class CBoundedQueue {
     Store(element);
   }
 
-  /// Put, moving `element` into the slot instead of copying it.
-  void Put(T&& element) {
+  /// Put, moving `element` into its slot. On a subclass this calls the virtual Put with
+  /// `element`, so that an override sees every put; the element is then copied. A T that cannot
+  /// be moved goes to the virtual Put directly.
+  void Put(T&& element) requires std::is_move_constructible_v<T> {
+    if (typeid(*this) != typeid(CBoundedQueue)) {
+      Put(std::as_const(element));
+      return;
+    }
     if (!WaitFor(freeSlots_)) return;
     Store(std::move(element));
   }
@@ -78,10 +98,9 @@ class CBoundedQueue {
     return true;
   }
 
-  /// Takes and drops elements, without waiting, until none is left.
+  /// Drops elements, without waiting, until none is left.
   void Clear() {
-    T dropped;
-    while (TryFor(items_)) Take(dropped);
+    while (TryFor(items_)) Drop();
   }
 
   /// True when no element is stored. Exact only while no put or take is under way.
@@ -105,23 +124,56 @@ class CBoundedQueue {
     return false;
   }
 
-  // Runs after a free slot was acquired.
+  // What a take assigns from. A move that may throw is not used where a copy can be: failing
+  // part-way, it would leave the head neither whole nor taken.
+  static decltype(auto) HandOut(T& stored) {
+    if constexpr (std::is_nothrow_move_assignable_v<T> || !std::is_copy_assignable_v<T>) {
+      return std::move(stored);
+    } else {
+      return std::as_const(stored);
+    }
+  }
+
+  // Runs after a free slot was acquired, which it gives back when the element cannot be made.
   template <typename Element>
   void Store(Element&& element) {
     ACE_Guard<ACE_Token> guard(writeLock_);
-    elements_[static_cast<size_t>(writeIndex_)] = std::forward<Element>(element);
+    std::optional<T>& slot = slots_[static_cast<size_t>(writeIndex_)];
+    try {
+      slot.emplace(std::forward<Element>(element));
+    } catch (...) {
+      freeSlots_.release();
+      throw;
+    }
     writeIndex_ = (writeIndex_ + 1) % capacity_;
     ++count_;
     items_.release();
   }
 
-  // Runs after an element was acquired. The reset matters for a T whose move is a copy: the slot
-  // must not go on holding what it handed out (a reply of the server may hold megabytes).
+  // Runs after an element was acquired, which it gives back when the element cannot be handed
+  // out. Emptying the slot matters for a T whose move is a copy: the slot must not go on holding
+  // what it handed out (a reply of the server may hold megabytes).
   void Take(T& element) {
     ACE_Guard<ACE_Token> guard(readLock_);
-    T& slot = elements_[static_cast<size_t>(readIndex_)];
-    element = std::move(slot);
-    slot = T();
+    std::optional<T>& slot = slots_[static_cast<size_t>(readIndex_)];
+    try {
+      element = HandOut(*slot);
+    } catch (...) {
+      items_.release();
+      throw;
+    }
+    Free(slot);
+  }
+
+  // Runs after an element was acquired.
+  void Drop() {
+    ACE_Guard<ACE_Token> guard(readLock_);
+    Free(slots_[static_cast<size_t>(readIndex_)]);
+  }
+
+  // Under the read lock.
+  void Free(std::optional<T>& slot) {
+    slot.reset();
     readIndex_ = (readIndex_ + 1) % capacity_;
     --count_;
     freeSlots_.release();
@@ -133,7 +185,8 @@ class CBoundedQueue {
   ACE_Semaphore freeSlots_;
   const int32_t capacity_;
   ACE_Atomic_Op<ACE_Thread_Mutex, long> count_;
-  std::vector<T> elements_;
+  // Slots from the read index up to the write index hold the stored elements; the rest are empty.
+  std::vector<std::optional<T>> slots_;
   int32_t readIndex_ = 0;
   int32_t writeIndex_ = 0;
 };

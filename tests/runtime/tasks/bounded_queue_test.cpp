@@ -5,10 +5,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "tests/support/fault_countdown.h"
 
 namespace sonvik {
 namespace {
@@ -207,6 +212,251 @@ TEST(BoundedQueue, KeepsNoCopyOfWhatItHandedOut) {
   taken = Counted();
   EXPECT_EQ(copiesBesidesOurs(), 1);
 }
+
+// A queue that watches what is put into it, as a subclass may.
+class WatchedQueue : public CBoundedQueue<std::string> {
+ public:
+  using CBoundedQueue::CBoundedQueue;
+  void Put(const std::string& element) override {
+    seen.push_back(element);
+    CBoundedQueue::Put(element);
+  }
+
+  std::vector<std::string> seen;
+};
+
+TEST(BoundedQueue, ASubclassSeesEveryPutMadeThroughTheBase) {
+  WatchedQueue watched(4);
+  CBoundedQueue<std::string>& queue = watched;
+  std::string text = "lvalue";
+  const std::string constant = "constant";
+  std::string moved = "moved";
+  queue.Put(text);
+  queue.Put(constant);
+  queue.Put(std::string("temporary"));
+  queue.Put(std::move(moved));
+
+  const std::vector<std::string> expected = {"lvalue", "constant", "temporary", "moved"};
+  EXPECT_EQ(watched.seen, expected);
+  for (const std::string& want : expected) {
+    std::string taken;
+    ASSERT_TRUE(queue.TryGet(taken));
+    EXPECT_EQ(taken, want);
+  }
+}
+
+// Counts its copies; its moves cannot throw, like the reply the server client queues.
+struct MoveCounted {
+  MoveCounted() = default;
+  explicit MoveCounted(std::shared_ptr<int> counter) : copies(std::move(counter)) {}
+  MoveCounted(const MoveCounted& other) : copies(other.copies) { ++*copies; }
+  MoveCounted& operator=(const MoveCounted& other) {
+    if (this != &other) {
+      copies = other.copies;
+      ++*copies;
+    }
+    return *this;
+  }
+  MoveCounted(MoveCounted&&) noexcept = default;
+  MoveCounted& operator=(MoveCounted&&) noexcept = default;
+  ~MoveCounted() = default;
+
+  std::shared_ptr<int> copies;
+};
+
+TEST(BoundedQueue, AnElementThatMovesTravelsWithoutACopy) {
+  CBoundedQueue<MoveCounted> queue(2);
+  const auto copies = std::make_shared<int>(0);
+  for (int round = 0; round < 3; ++round) {
+    queue.Put(MoveCounted(copies));
+    MoveCounted taken;
+    queue.Get(taken);
+    EXPECT_EQ(taken.copies, copies);
+  }
+  EXPECT_EQ(*copies, 0);
+}
+
+// An element that can be copied and not moved; the queue copies it in and out.
+struct Unmovable {
+  Unmovable() = default;
+  explicit Unmovable(int initial) : value(initial) {}
+  Unmovable(const Unmovable&) = default;
+  Unmovable& operator=(const Unmovable&) = default;
+  Unmovable(Unmovable&&) = delete;
+  Unmovable& operator=(Unmovable&&) = delete;
+  ~Unmovable() = default;
+
+  int value = 0;
+};
+
+TEST(BoundedQueue, AnElementWithoutMovesIsCopiedThroughEveryOperation) {
+  CBoundedQueue<Unmovable> queue(3);
+  const Unmovable first(1);
+  queue.Put(first);
+  queue.Put(Unmovable(2));
+  EXPECT_TRUE(queue.TryPut(Unmovable(3)));
+  Unmovable taken;
+  queue.Get(taken);
+  EXPECT_EQ(taken.value, 1);
+  ASSERT_TRUE(queue.TryGet(taken));
+  EXPECT_EQ(taken.value, 2);
+  queue.Clear();
+  EXPECT_TRUE(queue.IsEmpty());
+  EXPECT_FALSE(queue.TryGet(taken));
+  EXPECT_EQ(taken.value, 2);
+}
+
+// The operations of an element that may be told to fail.
+enum class Operation {
+  kDefaultConstruct,
+  kCopyConstruct,
+  kMoveConstruct,
+  kCopyAssign,
+  kMoveAssign
+};
+
+struct InjectedFault : std::exception {};
+
+// The one operation that fails, at the call the countdown chooses.
+Operation failingOperation = Operation::kDefaultConstruct;
+test::FaultCountdown failingCall;
+
+void MayFail(Operation operation) {
+  if (operation == failingOperation && failingCall.ShouldFail()) throw InjectedFault();
+}
+
+// An element whose operations fail on command. A copy fails before it changes anything; a move
+// fails part-way, having taken the value from its source, as a user's move that throws may.
+// Copies share the token, so that what the queue keeps can be counted.
+struct Armed {
+  static constexpr int kNothing = -1;
+
+  Armed() : value((MayFail(Operation::kDefaultConstruct), kNothing)) {}
+  Armed(int initial, std::shared_ptr<const int> shared)
+      : value(initial), token(std::move(shared)) {}
+  Armed(const Armed& other)
+      : value((MayFail(Operation::kCopyConstruct), other.value)), token(other.token) {}
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): it throws on command.
+  Armed(Armed&& other)
+      : value(std::exchange(other.value, kNothing)),
+        token((MayFail(Operation::kMoveConstruct), std::move(other.token))) {}
+  Armed& operator=(const Armed& other) {
+    MayFail(Operation::kCopyAssign);
+    if (this != &other) {
+      value = other.value;
+      token = other.token;
+    }
+    return *this;
+  }
+  // It throws on command.
+  // NOLINTNEXTLINE(bugprone-exception-escape,performance-noexcept-move-constructor)
+  Armed& operator=(Armed&& other) {
+    value = std::exchange(other.value, kNothing);
+    MayFail(Operation::kMoveAssign);
+    token = std::move(other.token);
+    return *this;
+  }
+  ~Armed() = default;
+
+  int value;
+  std::shared_ptr<const int> token;
+};
+
+struct FaultCase {
+  Operation operation;
+  int call;  // counted from 1 among the calls of that operation
+};
+
+class BoundedQueueFaults : public testing::TestWithParam<FaultCase> {};
+
+// Every operation of the queue runs while one element operation fails once. Whatever fails, the
+// elements that were accepted come out once each and in order, a take that fails hands nothing
+// out, every slot comes back, and the queue keeps nothing of any element.
+TEST_P(BoundedQueueFaults, EachElementComesOutOnceAndEverySlotComesBack) {
+  constexpr int kCapacity = 2;
+  constexpr int kRounds = 8;
+  const auto token = std::make_shared<const int>(0);
+  std::vector<int> accepted;
+  std::vector<int> taken;
+  int faults = 0;
+  const auto survives = [&](const std::function<void()>& operation) {
+    try {
+      operation();
+      return true;
+    } catch (const InjectedFault&) {
+      ++faults;
+      return false;
+    }
+  };
+  {
+    CBoundedQueue<Armed> queue(kCapacity);
+    const Armed first(1, token);
+    Armed out;
+    failingOperation = GetParam().operation;
+    failingCall.Arm(GetParam().call - 1);
+
+    if (survives([&] { queue.Put(first); })) accepted.push_back(1);
+    if (survives([&] { queue.Put(Armed(2, token)); })) accepted.push_back(2);
+    // The blocking take runs only while an element is stored, and so cannot wait forever.
+    if (!accepted.empty()) {
+      if (survives([&] { queue.Get(out); })) {
+        taken.push_back(out.value);
+      } else {
+        EXPECT_EQ(out.value, Armed::kNothing) << "a failed Get handed an element out";
+      }
+    }
+    for (int round = 0; round < kRounds; ++round) {
+      out.value = Armed::kNothing;
+      bool got = false;
+      if (!survives([&] { got = queue.TryGet(out); })) {
+        EXPECT_EQ(out.value, Armed::kNothing) << "a failed TryGet handed an element out";
+        continue;
+      }
+      if (!got) break;
+      taken.push_back(out.value);
+    }
+    survives([&] { queue.TryPut(Armed(3, token)); });
+    survives([&] { queue.TryPut(Armed(4, token)); });
+    for (int round = 0; round < kRounds && !survives([&] { queue.Clear(); }); ++round) {
+    }
+    failingCall.Disarm();
+
+    // Every slot is free again: the queue takes exactly its capacity, and hands it back in order.
+    std::vector<int> refill;
+    for (int i = 0; i <= kCapacity; ++i) {
+      if (queue.TryPut(Armed(10 + i, token))) refill.push_back(10 + i);
+    }
+    std::vector<int> drained;
+    while (queue.TryGet(out)) drained.push_back(out.value);
+    EXPECT_EQ(drained, refill);
+    EXPECT_EQ(refill.size(), static_cast<size_t>(kCapacity)) << "free slots";
+    EXPECT_TRUE(queue.IsEmpty());
+    out = Armed();
+    EXPECT_EQ(token.use_count(), 2) << "only the test's first element holds the token";
+  }
+  EXPECT_EQ(taken, accepted) << faults << " faults";
+}
+
+std::vector<FaultCase> EveryOperationAtEachOfItsFirstCalls() {
+  constexpr int kCalls = 4;
+  std::vector<FaultCase> cases;
+  for (Operation operation :
+       {Operation::kDefaultConstruct, Operation::kCopyConstruct, Operation::kMoveConstruct,
+        Operation::kCopyAssign, Operation::kMoveAssign}) {
+    for (int call = 1; call <= kCalls; ++call) cases.push_back({operation, call});
+  }
+  return cases;
+}
+
+std::string NameOf(const testing::TestParamInfo<FaultCase>& info) {
+  static const char* const kNames[] = {"DefaultConstruct", "CopyConstruct", "MoveConstruct",
+                                       "CopyAssign", "MoveAssign"};
+  return std::string(kNames[static_cast<int>(info.param.operation)]) + "Call" +
+         std::to_string(info.param.call);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThrowingElement, BoundedQueueFaults,
+                         testing::ValuesIn(EveryOperationAtEachOfItsFirstCalls()), NameOf);
 
 }  // namespace
 }  // namespace sonvik
