@@ -32,8 +32,10 @@
 -- four-byte letter into a character column, and bytes come back exactly as they were written,
 -- whatever character set the server gives the session. A BLOB holds at most 65,535 bytes. The
 -- writers' sessions run in strict mode (STRICT_ALL_TABLES is added to the server's sql_mode), so
--- a longer text fails the write and nothing of the song is stored; no text is ever cut. This holds
--- for tables made by older copies of this file too.
+-- a longer text fails the write and nothing of the song is stored; no text is ever cut. The
+-- sessions also take EMPTY_STRING_IS_NULL out of the mode, so an empty text or stream is stored
+-- empty and read back empty, never as NULL. This holds for tables made by older copies of this
+-- file too.
 
 CREATE TABLE meta_data (
   SongID BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,
