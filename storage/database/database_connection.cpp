@@ -6,11 +6,15 @@ namespace sonvik {
 
 namespace {
 
-// Keeps whatever else the server's mode asks for. CONCAT_WS skips the NULL that an empty mode
-// becomes, so no empty entry is left in the list; a mode named twice counts once.
+// Keeps whatever else the server's mode asks for, adds two modes and takes EMPTY_STRING_IS_NULL
+// out. Between commas every mode is a whole entry, so the REPLACE cannot take part of another
+// name (no combination mode such as ORACLE brings EMPTY_STRING_IS_NULL back); TRIM drops the
+// commas at the ends, and the empty entry that an empty mode leaves. A mode named twice counts
+// once. The statement holds no empty literal, which EMPTY_STRING_IS_NULL would make NULL while
+// it runs; a server that does not know the mode has nothing to remove.
 constexpr std::string_view kSessionModes =
-    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-    "'STRICT_ALL_TABLES', 'NO_AUTO_VALUE_ON_ZERO')";
+    "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, "
+    "',STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO,'), ',EMPTY_STRING_IS_NULL,', ','))";
 constexpr std::string_view kStartTransaction = "START TRANSACTION";
 constexpr std::string_view kCommit = "COMMIT";
 constexpr std::string_view kRollback = "ROLLBACK";

@@ -42,7 +42,8 @@ using SqlRow = std::vector<std::optional<std::string>>;
 
 /// The bytes of one "?" of a statement. They travel beside the statement's text as a bound binary
 /// parameter, so the server never reads them as SQL: no character set, sql_mode or quotation
-/// mark can change what the statement does, and the column receives them unchanged.
+/// mark can change what the statement does, and in the sessions of CDatabaseConnection (see Open)
+/// the column receives them unchanged: an empty one stays empty, never NULL.
 using SqlParameter = std::span<const uint8_t>;
 
 /// What CDatabaseConnection::Open found.
@@ -70,10 +71,16 @@ class CDatabaseConnection {
   /// per process, when the client library starts), and for the address "localhost" the socket
   /// file. The password goes to the client library only.
   ///
-  /// The session then adds two modes to whatever sql_mode the server gave it:
-  /// STRICT_ALL_TABLES, so that a value too long for its column fails the statement instead of
-  /// being cut (on any table, of any engine), and NO_AUTO_VALUE_ON_ZERO: an AUTO_INCREMENT column
-  /// would otherwise take an explicit id 0 as "choose one", and song 0 would lose its data rows.
+  /// The session then adds two modes to whatever sql_mode the server gave it (globally, for the
+  /// account, or through init_connect): STRICT_ALL_TABLES, so that a value too long for its
+  /// column fails the statement instead of being cut (on any table, of any engine), and
+  /// NO_AUTO_VALUE_ON_ZERO: an AUTO_INCREMENT column would otherwise take an explicit id 0 as
+  /// "choose one", and song 0 would lose its data rows. It removes EMPTY_STRING_IS_NULL, which
+  /// turns an empty parameter into NULL: an empty text would read back as no text, and an empty
+  /// stream would fail its NOT NULL column. No other mode changes the bytes that these tables
+  /// receive or give back: the statements hold no quotation marks but the time text's, no
+  /// operators, functions, GROUP BY, UPDATE or fraction of a second, and no CHAR column is read;
+  /// the time of writing is a real date, which NO_ZERO_DATE and NO_ZERO_IN_DATE accept.
   /// Anything but kOpened leaves the connection closed, with no handle kept.
   ConnectionOpenResult Open(const char* name, const char* user, const char* password,
                             const char* address);
@@ -85,9 +92,12 @@ class CDatabaseConnection {
   /// here: its statements fail until the next Open.
   bool IsOpen() const { return handle_ != nullptr; }
 
-  /// Sends `statement` whole, with `parameters` bound to its "?" marks in order (a statement with
-  /// parameters is prepared on the server, then executed once). Returns kMysqlNoError on success,
-  /// else the error number. The connection must be open.
+  /// Sends `statement` whole, with `parameters` bound to its "?" marks in order. A statement with
+  /// parameters is prepared on the server, executed once and closed again before Execute returns,
+  /// on every way out, so a connection holds no prepared statement between calls; where the
+  /// server can prepare no more (its max_prepared_stmt_count is 0, or other clients hold them
+  /// all) it fails with the server's error number and nothing of it runs. Returns kMysqlNoError
+  /// on success, else the error number. The connection must be open.
   unsigned int Execute(std::string_view statement, std::span<const SqlParameter> parameters = {});
 
   /// Sends the SELECT `statement` and keeps the first row of its result in `row` (empty without

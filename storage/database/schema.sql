@@ -28,12 +28,22 @@
 -- byte, so that row is its two streams and a few bytes more: about 2.5 MB per hour of audio at
 -- rate 1.
 --
+-- Prepared statements. Every write sends its rows as prepared statements, which the server
+-- counts against max_prepared_stmt_count, one limit for all its clients together (16382 unless
+-- set). A writer prepares one statement at a time and closes it before the next; reads and
+-- removals prepare none. Leave one for each connection that writes at the same time: where the
+-- limit is 0, or other clients hold every statement it allows, every write fails (the store's
+-- Put gives 3, the proxy's 11, the generator's FinishAndStore 7) and nothing of the song is
+-- stored.
+--
 -- Texts. The four texts are stored as bytes: the writer's 'utf8' connection could not put a
 -- four-byte letter into a character column, and bytes come back exactly as they were written,
 -- whatever character set the server gives the session. A BLOB holds at most 65,535 bytes. The
 -- writers' sessions run in strict mode (STRICT_ALL_TABLES is added to the server's sql_mode), so
--- a longer text fails the write and nothing of the song is stored; no text is ever cut. This holds
--- for tables made by older copies of this file too.
+-- a longer text fails the write and nothing of the song is stored; no text is ever cut. The
+-- sessions also take EMPTY_STRING_IS_NULL out of the mode, so an empty text or stream is stored
+-- empty and read back empty, never as NULL. This holds for tables made by older copies of this
+-- file too.
 
 CREATE TABLE meta_data (
   SongID BIGINT UNSIGNED NOT NULL AUTO_INCREMENT,

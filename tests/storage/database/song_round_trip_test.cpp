@@ -13,10 +13,12 @@
 namespace sonvik::test {
 namespace {
 
-// Song ids of this file: kFirstID + 10 x mode + 2 x writer + rate, then the single songs.
+// Song ids of this file: kFirstID + 20 x mode + 4 x song + 2 x writer + rate, then the single
+// songs.
 constexpr uint64_t kFirstID = 1000;
-constexpr uint64_t kInjectionID = 1200;  // + writer
-constexpr uint64_t kLongTextID = 1210;   // + 3 x writer + case
+constexpr uint64_t kIDsPerMode = 20;
+constexpr uint64_t kInjectionID = 1900;  // + writer
+constexpr uint64_t kLongTextID = 1910;   // + 3 x writer + case
 constexpr std::array<int32_t, 2> kRates = {1, 4};
 
 // Every byte value, then the pairs that end or bend a quoted literal under some sql_mode.
@@ -92,6 +94,16 @@ void PrintTo(const ModeCase& mode, std::ostream* out) {
   *out << mode.name;
 }
 
+// Every mode that the server knows, combination modes (ORACLE, TRADITIONAL, ...) among them.
+constexpr char kEveryMode[] =
+    "REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,IGNORE_BAD_TABLE_OPTIONS,"
+    "ONLY_FULL_GROUP_BY,NO_UNSIGNED_SUBTRACTION,NO_DIR_IN_CREATE,POSTGRESQL,ORACLE,MSSQL,DB2,"
+    "MAXDB,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,MYSQL323,MYSQL40,ANSI,"
+    "NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES,STRICT_TRANS_TABLES,STRICT_ALL_TABLES,"
+    "NO_ZERO_IN_DATE,NO_ZERO_DATE,ALLOW_INVALID_DATES,ERROR_FOR_DIVISION_BY_ZERO,TRADITIONAL,"
+    "NO_AUTO_CREATE_USER,HIGH_NOT_PRECEDENCE,NO_ENGINE_SUBSTITUTION,PAD_CHAR_TO_FULL_LENGTH,"
+    "EMPTY_STRING_IS_NULL,SIMULTANEOUS_ASSIGNMENT,TIME_ROUND_FRACTIONAL";
+
 constexpr ModeCase kModes[] = {
     {"DefaultMode", 0, "", kPlainAccount},
     {"NoBackslashEscapes", 1, "NO_BACKSLASH_ESCAPES", kPlainAccount},
@@ -101,6 +113,11 @@ constexpr ModeCase kModes[] = {
     {"GbkNoBackslashEscapes", 5, "NO_BACKSLASH_ESCAPES", kGbkAccount},
     {"GbkAnsiQuotes", 6, "ANSI_QUOTES", kGbkAccount},
     {"GbkAllThree", 7, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,ANSI_QUOTES", kGbkAccount},
+    {"EmptyStringIsNull", 8, "EMPTY_STRING_IS_NULL", kPlainAccount},
+    {"GbkEmptyStringIsNull", 9, "EMPTY_STRING_IS_NULL", kGbkAccount},
+    {"GbkAllFour", 10, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,ANSI_QUOTES,EMPTY_STRING_IS_NULL",
+     kGbkAccount},
+    {"EveryMode", 11, kEveryMode, kPlainAccount},
 };
 
 // Gives new sessions a server-wide sql_mode until it goes away: the server's own with `modes`
@@ -140,10 +157,9 @@ class ServerModeChange {
 class SongRoundTripTest : public SongDatabaseTest,
                           public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(SongRoundTripTest, EveryByteAndAwkwardTextsReturnUnchanged) {
+TEST_P(SongRoundTripTest, EveryByteAndAwkwardOrEmptyTextsReturnUnchanged) {
   const ModeCase& mode = GetParam();
-  const uint64_t firstID = kFirstID + 10 * mode.index;
-  Forget({firstID, firstID + 1, firstID + 2, firstID + 3});
+  const uint64_t firstID = kFirstID + kIDsPerMode * mode.index;
 
   std::vector<std::unique_ptr<SongWriter>> writers;
   ProxyHandle reader;
@@ -160,41 +176,58 @@ TEST_P(SongRoundTripTest, EveryByteAndAwkwardTextsReturnUnchanged) {
     ASSERT_EQ(SessionCharacterSet(kGbkAccount), "gbk");
   }
 
-  const std::string three = EveryByte();
-  const std::string six(three.rbegin(), three.rend());
-  const CUncompressedFingerprint fingerprint(
-      reinterpret_cast<const uint8_t*>(three.data()), static_cast<uint32_t>(three.size()),
-      reinterpret_cast<const uint8_t*>(six.data()), static_cast<uint32_t>(six.size()));
-  const CSongMetaData& texts = AwkwardTexts();
-  for (size_t writer = 0; writer < writers.size(); ++writer) {
-    for (size_t rate = 0; rate < kRates.size(); ++rate) {
-      SCOPED_TRACE(std::string(writers[writer]->Name()) + " at rate " +
-                   std::to_string(kRates[rate]));
-      const uint64_t id = firstID + 2 * writer + rate;
-      ASSERT_EQ(writers[writer]->Put(id, fingerprint, texts, kRates[rate]), 0u);
+  const std::string everyByte = EveryByte();
+  const std::string reversed(everyByte.rbegin(), everyByte.rend());
+  const std::string none;
+  const CSongMetaData noTexts("", "", "", "");
+  // Empty texts and an empty stream are values of their own, never NULL.
+  const struct {
+    const char* name;
+    const CSongMetaData& texts;
+    const std::string& three;
+    const std::string& six;
+  } songs[] = {{"awkward texts, both streams", AwkwardTexts(), everyByte, reversed},
+               {"empty texts", noTexts, everyByte, reversed},
+               {"empty texts, no 6-second stream", noTexts, everyByte, none},
+               {"empty texts, no 3-second stream", noTexts, none, reversed}};
+  for (size_t song = 0; song < std::size(songs); ++song) {
+    const auto& [name, texts, three, six] = songs[song];
+    const CUncompressedFingerprint fingerprint(
+        reinterpret_cast<const uint8_t*>(three.data()), static_cast<uint32_t>(three.size()),
+        reinterpret_cast<const uint8_t*>(six.data()), static_cast<uint32_t>(six.size()));
+    for (size_t writer = 0; writer < writers.size(); ++writer) {
+      for (size_t rate = 0; rate < kRates.size(); ++rate) {
+        SCOPED_TRACE(std::string(name) + ", " + writers[writer]->Name() + " at rate " +
+                     std::to_string(kRates[rate]));
+        const uint64_t id = firstID + 4 * song + 2 * writer + rate;
+        Forget({id});
+        const uint32_t put = writers[writer]->Put(id, fingerprint, texts, kRates[rate]);
+        EXPECT_EQ(put, 0u);
+        if (put != 0) continue;
 
-      CUncompressedFingerprint streams;
-      CSongMetaData read;
-      ASSERT_EQ(reader->Get(SongID(id), streams, read), 0u);
-      EXPECT_EQ(BytesOf(streams.GetThreeSecondData(), streams.GetThreeSecondLength()), three);
-      EXPECT_EQ(BytesOf(streams.GetSixSecondData(), streams.GetSixSecondLength()), six);
-      EXPECT_STREQ(read.GetArtist(), texts.GetArtist());
-      EXPECT_STREQ(read.GetTitle(), texts.GetTitle());
-      EXPECT_STREQ(read.GetAlbum(), texts.GetAlbum());
-      EXPECT_STREQ(read.GetSupplier(), texts.GetSupplier());
+        CUncompressedFingerprint streams;
+        CSongMetaData read;
+        ASSERT_EQ(reader->Get(SongID(id), streams, read), 0u);
+        EXPECT_EQ(BytesOf(streams.GetThreeSecondData(), streams.GetThreeSecondLength()), three);
+        EXPECT_EQ(BytesOf(streams.GetSixSecondData(), streams.GetSixSecondLength()), six);
+        EXPECT_STREQ(read.GetArtist(), texts.GetArtist());
+        EXPECT_STREQ(read.GetTitle(), texts.GetTitle());
+        EXPECT_STREQ(read.GetAlbum(), texts.GetAlbum());
+        EXPECT_STREQ(read.GetSupplier(), texts.GetSupplier());
 
-      // The sub-sampled columns, which only plain SQL reads.
-      const std::vector<Row> rows = admin_->Query(
-          "SELECT t.ThreeSecondFingerprint, s.SixSecondFingerprint, t.SubSampleRate, "
-          "s.SubSampleRate FROM threeseconds_data t JOIN sixseconds_data s USING (SongID) "
-          "WHERE SongID = " +
-          std::to_string(id));
-      ASSERT_EQ(rows.size(), 1u);
-      const bool thinned = kRates[rate] == 4;
-      EXPECT_EQ(rows[0][0], thinned ? EveryFourthWord(three) : three);
-      EXPECT_EQ(rows[0][1], thinned ? EveryFourthWord(six) : six);
-      EXPECT_EQ(rows[0][2], std::to_string(kRates[rate]));
-      EXPECT_EQ(rows[0][3], std::to_string(kRates[rate]));
+        // The sub-sampled columns, which only plain SQL reads.
+        const std::vector<Row> rows = admin_->Query(
+            "SELECT t.ThreeSecondFingerprint, s.SixSecondFingerprint, t.SubSampleRate, "
+            "s.SubSampleRate FROM threeseconds_data t JOIN sixseconds_data s USING (SongID) "
+            "WHERE SongID = " +
+            std::to_string(id));
+        ASSERT_EQ(rows.size(), 1u);
+        const bool thinned = kRates[rate] == 4;
+        EXPECT_EQ(rows[0][0], thinned ? EveryFourthWord(three) : three);
+        EXPECT_EQ(rows[0][1], thinned ? EveryFourthWord(six) : six);
+        EXPECT_EQ(rows[0][2], std::to_string(kRates[rate]));
+        EXPECT_EQ(rows[0][3], std::to_string(kRates[rate]));
+      }
     }
   }
 }

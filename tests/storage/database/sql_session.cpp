@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
-#include "tests/support/database/test_server.h"
-
 namespace sonvik::test {
 
-SqlSession::SqlSession(const std::string& database) {
+SqlSession::SqlSession(const std::string& database, int port) {
   MYSQL* handle = mysql_init(nullptr);
   if (handle == nullptr) {
     ADD_FAILURE() << "mysql_init failed";
     return;
   }
-  const unsigned int port = static_cast<unsigned int>(TestServerPort());
   if (mysql_real_connect(handle, kTestServerAddress, kTestAdminUser, kTestAdminPassword,
-                         database.empty() ? nullptr : database.c_str(), port, nullptr,
-                         0) == nullptr) {
+                         database.empty() ? nullptr : database.c_str(),
+                         static_cast<unsigned int>(port), nullptr, 0) == nullptr) {
     ADD_FAILURE() << "cannot connect to the test server on port " << port << ": "
                   << mysql_error(handle);
     mysql_close(handle);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/database/test_server.h"
+
 struct st_mysql;
 
 namespace sonvik::test {
@@ -13,13 +15,14 @@ namespace sonvik::test {
 using Row = std::vector<std::optional<std::string>>;
 
 /// The tests' own plain SQL on the fixture's server, as the administrator, through the client
-/// library directly rather than through the code under test. It connects to the port that
-/// UseTestServer found, with its session's sql_mode set to the empty mode, so that what the tests
-/// send means the same whatever mode the server gives new sessions. Failures are test failures.
+/// library directly rather than through the code under test. It connects to the fixture's server
+/// (or to the server on `port`), with its session's sql_mode set to the empty mode, so that what
+/// the tests send means the same whatever mode the server gives new sessions. Failures are test
+/// failures.
 class SqlSession {
  public:
   /// Connects to `database` (empty: none); a failure is a test failure and leaves it closed.
-  explicit SqlSession(const std::string& database);
+  explicit SqlSession(const std::string& database, int port = TestServerPort());
   SqlSession(const SqlSession&) = delete;
   SqlSession& operator=(const SqlSession&) = delete;
   ~SqlSession();

@@ -25,8 +25,10 @@ fail() {
   exit 1
 }
 
-# Options of every run of the server: nothing from the machine's option files, small buffers.
-# mariadbd refuses to run as root unless told to.
+# Options of every run of the server: nothing from the machine's option files, small buffers,
+# temporary files in a folder of its own (servers installed at the same time in one folder can
+# remove each other's, and an installation then fails). mariadbd refuses to run as root unless
+# told to.
 server_options=()
 
 # What the server runs at the start of every session of an account without SUPER: the sessions
@@ -39,8 +41,8 @@ readonly gbk_sessions="SET character_set_client = IF(@gbk, 'gbk', @@character_se
 readonly init_connect="SET @gbk = SUBSTRING_INDEX(USER(), '@', 1) = 'sonvik_gbk'; $gbk_sessions"
 
 set_server_options() {
-  server_options=(--no-defaults "--datadir=$dir/data" --innodb-buffer-pool-size=64M
-    --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2)
+  server_options=(--no-defaults "--datadir=$dir/data" "--tmpdir=$dir/tmp"
+    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=2)
   [ "$(id -u)" -ne 0 ] || server_options+=(--user=root)
 }
 
@@ -109,8 +111,8 @@ start_server() {
   [ -r "$schema" ] || fail "cannot read $schema"
   mkdir -p "$dir"
   stop_server  # one left behind by an interrupted run
-  rm -rf "$dir/data" "$dir/port" "$dir/socket" "$dir/mariadbd.err"
-  mkdir -p "$dir/data"
+  rm -rf "$dir/data" "$dir/tmp" "$dir/port" "$dir/socket" "$dir/mariadbd.err"
+  mkdir -p "$dir/data" "$dir/tmp"
 
   set_server_options
   if ! install_statements | "$mariadbd" "${server_options[@]}" --bootstrap --log-warnings=0 \
@@ -162,7 +164,7 @@ case "$1" in
     ;;
   stop)
     stop_server
-    rm -rf "$dir/data" "$dir/port" "$dir/socket"
+    rm -rf "$dir/data" "$dir/tmp" "$dir/port" "$dir/socket"
     ;;
   *) fail "unknown command $1" ;;
 esac
