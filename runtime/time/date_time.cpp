@@ -1,6 +1,5 @@
 #include "runtime/time/date_time.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -35,48 +34,81 @@ struct CalendarDate {
   int64_t day;
 };
 
-// Fliegel and Van Flandern, every division truncating toward zero. The year before 1 is -1, so a
-// negative year is moved up by one first; year 0 then computes as 0 too and never survives the
-// round trip, which is how it counts as invalid.
-constexpr int64_t JulianDayNumber(int64_t year, int64_t month, int64_t day) {
-  const int64_t y = year < 0 ? year + 1 : year;
+// Fliegel and Van Flandern, every division truncating toward zero, on the year with 1 BC as 0.
+// Their divisions truncate like floor divisions, and so give the calendar's day numbers, only
+// where the quantities divided are not negative: from 1 March 4801 BC on.
+constexpr int64_t kFirstDirectDayNumber = -32044;      // 1 March 4801 BC
+constexpr int64_t kFirstDirectYearOfAnyMonth = -4799;  // 4800 BC, with 1 BC as 0
+
+constexpr int64_t DirectDayNumber(int64_t year, int64_t month, int64_t day) {
   const int64_t a = (month - 14) / 12;
-  return (1461 * (y + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
-         (3 * ((y + 4900 + a) / 100)) / 4 + day - 32075;
+  return (1461 * (year + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
+         (3 * ((year + 4900 + a) / 100)) / 4 + day - 32075;
 }
 
-// The days that the two conversions serve. Before 1 March 4801 BC their truncating divisions no
-// longer agree, and after the last day of the year 2^31 - 1 the year leaves its 32 bits.
-constexpr int64_t kFirstDayNumber = -32044;
-constexpr int64_t kLastDayNumber = JulianDayNumber(std::numeric_limits<int32_t>::max(), 12, 31);
-
-CalendarDate FromJulianDayNumber(int64_t dayNumber) {
+// The date of a day number, its year with 1 BC as 0.
+constexpr CalendarDate DirectDate(int64_t dayNumber) {
   int64_t l = dayNumber + 68569;
   const int64_t n = (4 * l) / 146097;
   l = l - (146097 * n + 3) / 4;
   const int64_t i = (4000 * (l + 1)) / 1461001;
   l = l - (1461 * i) / 4 + 31;
   const int64_t j = (80 * l) / 2447;
-  CalendarDate date{};
-  date.day = l - (2447 * j) / 80;
+  const int64_t day = l - (2447 * j) / 80;
   l = j / 11;
-  date.month = j + 2 - 12 * l;
-  date.year = 100 * (n - 49) + i + l;
+  return {100 * (n - 49) + i + l, j + 2 - 12 * l, day};
+}
+
+// Earlier dates are moved forward by whole 400-year cycles, each exactly 146097 days, into the
+// years the formulas serve, and moved back after.
+constexpr int64_t kYearsPerCycle = 400;
+constexpr int64_t kDaysPerCycle = 146097;
+
+constexpr int64_t CyclesToReach(int64_t amount, int64_t first, int64_t cycle) {
+  return amount >= first ? 0 : (first - amount + cycle - 1) / cycle;
+}
+
+// The year before 1 is -1, so a negative year is moved up by one first; year 0 then computes as 0
+// too and never survives the round trip, which is how it counts as invalid.
+constexpr int64_t JulianDayNumber(int64_t year, int64_t month, int64_t day) {
+  const int64_t y = year < 0 ? year + 1 : year;
+  const int64_t cycles = CyclesToReach(y, kFirstDirectYearOfAnyMonth, kYearsPerCycle);
+  return DirectDayNumber(y + cycles * kYearsPerCycle, month, day) - cycles * kDaysPerCycle;
+}
+
+constexpr CalendarDate FromJulianDayNumber(int64_t dayNumber) {
+  const int64_t cycles = CyclesToReach(dayNumber, kFirstDirectDayNumber, kDaysPerCycle);
+  CalendarDate date = DirectDate(dayNumber + cycles * kDaysPerCycle);
+  date.year -= cycles * kYearsPerCycle;
   if (date.year <= 0) --date.year;
   return date;
 }
+
+// The days held: every date of a 32-bit year, from 1 January of the year -2^31 to 31 December of
+// the year 2^31 - 1.
+constexpr int64_t kFirstDayNumber = JulianDayNumber(std::numeric_limits<int32_t>::min(), 1, 1);
+constexpr int64_t kLastDayNumber = JulianDayNumber(std::numeric_limits<int32_t>::max(), 12, 31);
+
+// A value beyond the last day is held at the last millisecond of that day, 23:59:59.999; one
+// before the first day at the first millisecond of it, 00:00:00.000.
+constexpr int kLastHourOfDay = 23;
+constexpr int kLastMinuteOfHour = 59;
+constexpr int kLastSecondOfMinute = 59;
+constexpr int kLastMillisecondOfSecond = 999;
 
 }  // namespace
 
 CDateTime::CDateTime(int year, int month, int day, const CTimeOfDay& time)
     : year_(year), month_(month), day_(day), time_(time) {
-  const bool valid = IsValid();
-  Normalize();
-  if (!valid) {
-    year_ = 1;
-    month_ = 1;
-    day_ = 1;
+  if (IsValid()) {
+    Normalize();
+    return;
   }
+  // The date is replaced whatever the time's whole days would have made of it.
+  (void)FoldTimeIntoDays();
+  year_ = 1;
+  month_ = 1;
+  day_ = 1;
 }
 
 CDateTime::CDateTime(const TimeStamp& stamp)
@@ -99,10 +131,17 @@ int64_t CDateTime::WideDayNumber() const {
 }
 
 void CDateTime::SetFromWideDayNumber(int64_t dayNumber) {
-  // Beyond the days served the date is held at the first or the last of them, so that it stays a
-  // valid date whatever was added to it.
-  const CalendarDate date =
-      FromJulianDayNumber(std::clamp(dayNumber, kFirstDayNumber, kLastDayNumber));
+  // Beyond the days held the whole value stops at the end it would pass, so that it stays a valid
+  // date and never moves the other way.
+  if (dayNumber > kLastDayNumber) {
+    dayNumber = kLastDayNumber;
+    time_ = CTimeOfDay(kLastHourOfDay, kLastMinuteOfHour, kLastSecondOfMinute,
+                       kLastMillisecondOfSecond);
+  } else if (dayNumber < kFirstDayNumber) {
+    dayNumber = kFirstDayNumber;
+    time_ = CTimeOfDay();
+  }
+  const CalendarDate date = FromJulianDayNumber(dayNumber);
   year_ = NarrowToInt32(date.year);
   month_ = NarrowToInt32(date.month);
   day_ = NarrowToInt32(date.day);
@@ -113,9 +152,14 @@ bool CDateTime::IsValid() const {
   return date.year == year_ && date.month == month_ && date.day == day_;
 }
 
-void CDateTime::Normalize() {
+int64_t CDateTime::FoldTimeIntoDays() {
   const int64_t days = TruncateToInt64(std::floor(time_.ToSeconds() / kSecondsPerDay));
   time_.AddSeconds(-static_cast<double>(days) * kSecondsPerDay);
+  return days;
+}
+
+void CDateTime::Normalize() {
+  const int64_t days = FoldTimeIntoDays();
   SetFromWideDayNumber(WideDayNumber() + days);
 }
 

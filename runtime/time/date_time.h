@@ -15,10 +15,12 @@ namespace sonvik {
 /// from 1 BC (year -1); there is no year 0.
 ///
 /// A constructed value always holds a valid date and a time in [0, 24 h): whole days of the time
-/// are folded into the date, and an invalid date becomes 0001-01-01 (the time stays). Dates are
-/// computed through day numbers, which serve 1 March 4801 BC (-4801-03-01) to the last day of
-/// the year 2^31 - 1; a date moved beyond them is held at the first or the last. The field
-/// setters store values unchecked. A plain value: one object is used by one thread at a time.
+/// are folded into the date, and an invalid date becomes 0001-01-01 (the time stays). Every date
+/// of a 32-bit year is held, with its day number: the range runs from 1 January of the year -2^31
+/// at 00:00:00.000 to 31 December of the year 2^31 - 1 at 23:59:59.999. A value that normalising
+/// or AddDays would move past an end stops at that end, date and time, so it never moves the
+/// other way. The field setters store values unchecked. A plain value: one object is used by one
+/// thread at a time.
 class CDateTime : public CSerializable {
  public:
   /// 0001-01-01 00:00:00.000, the value other code uses as "unset".
@@ -49,17 +51,20 @@ class CDateTime : public CSerializable {
   void SetMillisecond(int milliseconds) { time_.SetMillisecond(milliseconds); }
 
   /// The date survives the round trip through its day number: month 1-12, a day of that month
-  /// (29 February in Gregorian leap years only) and a year other than 0.
+  /// (29 February in Gregorian leap years only) and a year other than 0. Every date it accepts is
+  /// held as it is.
   bool IsValid() const;
   /// Folds whole days of the time into the date; the time then lies in [0, 24 h).
   void Normalize();
 
-  /// The Julian day number of the date (2000-01-01 is 2451545); the time is ignored. A date far
-  /// outside the calendar's range gives the low 32 bits of its number.
+  /// The Julian day number of the date (2000-01-01 is 2451545, -4804-01-01 is -33199); the time is
+  /// ignored. A date more than about 5.8 million years from 4713 BC has a number beyond 32 bits,
+  /// of which the low 32 are returned.
   int ToDayNumber() const;
-  /// Sets the date from a Julian day number (held within the days served); the time is untouched.
+  /// Sets the date from a Julian day number (every 32-bit number is a held date); the time is
+  /// untouched.
   void FromDayNumber(int dayNumber);
-  /// Moves the date by `days`; the time is untouched.
+  /// Moves the date by `days`; the time is untouched, unless the date stops at an end of the range.
   void AddDays(int days);
   /// Adds to the time, then normalises.
   void AddSeconds(double seconds);
@@ -97,7 +102,10 @@ class CDateTime : public CSerializable {
  private:
   /// The day number, wide enough for any fields.
   int64_t WideDayNumber() const;
+  /// Sets the date; a day beyond the range holds the value at the end it passes, time included.
   void SetFromWideDayNumber(int64_t dayNumber);
+  /// Takes the whole days out of the time, leaving it in [0, 24 h), and returns them.
+  int64_t FoldTimeIntoDays();
 
   int32_t year_ = 1;
   int32_t month_ = 1;

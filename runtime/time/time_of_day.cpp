@@ -29,28 +29,34 @@ constexpr size_t kTextSize = 100;
 constexpr int kTwoDigits = 2;
 constexpr int kThreeDigits = 3;
 
-struct Carried {
+struct Split {
   int64_t value;
   int64_t carry;
 };
 
 // Truncating division, with a negative remainder borrowed from the next unit so that the value
 // always lands in [0, unit).
-Carried CarryInto(int64_t amount, int64_t unit) {
+Split CarryInto(int64_t amount, int64_t unit) {
   const int64_t quotient = amount / unit;
   const int64_t remainder = amount % unit;
   if (remainder < 0) return {unit + remainder, quotient - 1};
   return {remainder, quotient};
 }
 
-// The ends of what the fields hold, in whole seconds. AddSeconds spreads a negative total over
-// fields that are all zero or negative; the constructor keeps minutes and seconds in [0, 60).
-constexpr int64_t kLastWholeSecond = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) *
-                                         kMinutesPerHour * kSecondsPerMinute +
-                                     (kMinutesPerHour * kSecondsPerMinute - 1);
-constexpr int64_t kFirstWholeSecond = static_cast<int64_t>(std::numeric_limits<int32_t>::min()) *
-                                          kMinutesPerHour * kSecondsPerMinute -
-                                      (kMinutesPerHour * kSecondsPerMinute - 1);
+constexpr int64_t kMillisecondsPerHour =
+    kMinutesPerHour * kSecondsPerMinute * kMillisecondsPerSecond;
+constexpr int64_t kHourLessAMillisecond = kMillisecondsPerHour - 1;
+constexpr int32_t kMaxHours = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinHours = std::numeric_limits<int32_t>::min();
+
+// The ends of the range, in milliseconds. The constructor keeps minutes, seconds and milliseconds
+// in [0, unit), so its first value is INT32_MIN h exactly; AddSeconds spreads a negative total over
+// fields that are all zero or negative, so its first value lies an hour less a millisecond lower.
+// The last value is INT32_MAX h 59 min 59 s 999 ms for both.
+constexpr int64_t kLastMillisecond = kMaxHours * kMillisecondsPerHour + kHourLessAMillisecond;
+constexpr int64_t kFirstCarriedMillisecond = kMinHours * kMillisecondsPerHour;
+constexpr int64_t kFirstSpreadMillisecond =
+    kMinHours * kMillisecondsPerHour - kHourLessAMillisecond;
 
 int64_t Magnitude(int32_t value) {
   return std::llabs(static_cast<int64_t>(value));
@@ -58,23 +64,36 @@ int64_t Magnitude(int32_t value) {
 
 }  // namespace
 
-CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds) {
-  const Carried ms = CarryInto(milliseconds, kMillisecondsPerSecond);
-  const Carried s = CarryInto(seconds + ms.carry, kSecondsPerMinute);
-  const Carried m = CarryInto(minutes + s.carry, kMinutesPerHour);
+CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds)
+    : CTimeOfDay(Carried(hours, minutes, seconds, milliseconds)) {}
+
+CTimeOfDay CTimeOfDay::Carried(int64_t hours, int64_t minutes, int64_t seconds,
+                               int64_t milliseconds) {
+  const Split ms = CarryInto(milliseconds, kMillisecondsPerSecond);
+  const Split s = CarryInto(seconds + ms.carry, kSecondsPerMinute);
+  const Split m = CarryInto(minutes + s.carry, kMinutesPerHour);
   const int64_t wideHours = hours + m.carry;
-  milliseconds_ = static_cast<int32_t>(ms.value);
-  seconds_ = static_cast<int32_t>(s.value);
-  minutes_ = static_cast<int32_t>(m.value);
-  hours_ = static_cast<int32_t>(std::clamp<int64_t>(wideHours, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-  // Hours beyond 32 bits hold the value at an end of the range, a whole second.
-  if (wideHours != hours_) {
-    const bool last = wideHours > 0;
-    minutes_ = last ? static_cast<int32_t>(kMinutesPerHour - 1) : 0;
-    seconds_ = last ? static_cast<int32_t>(kSecondsPerMinute - 1) : 0;
-    milliseconds_ = 0;
+  CTimeOfDay time;
+  if (wideHours > kMaxHours) {
+    time.SpreadMilliseconds(kLastMillisecond);
+  } else if (wideHours < kMinHours) {
+    time.SpreadMilliseconds(kFirstCarriedMillisecond);
+  } else {
+    time.hours_ = static_cast<int32_t>(wideHours);
+    time.minutes_ = static_cast<int32_t>(m.value);
+    time.seconds_ = static_cast<int32_t>(s.value);
+    time.milliseconds_ = static_cast<int32_t>(ms.value);
   }
+  return time;
+}
+
+void CTimeOfDay::SpreadMilliseconds(int64_t total) {
+  const int64_t whole = total / kMillisecondsPerSecond;
+  const int64_t minutes = whole / kSecondsPerMinute;
+  milliseconds_ = static_cast<int32_t>(total % kMillisecondsPerSecond);
+  seconds_ = static_cast<int32_t>(whole % kSecondsPerMinute);
+  minutes_ = static_cast<int32_t>(minutes % kMinutesPerHour);
+  hours_ = static_cast<int32_t>(minutes / kMinutesPerHour);
 }
 
 int64_t CTimeOfDay::TotalMilliseconds() const {
@@ -95,28 +114,22 @@ double CTimeOfDay::ToSeconds() const {
 
 void CTimeOfDay::AddSeconds(double delta) {
   const double total = ToSeconds() + delta;
-  const int64_t truncated = TruncateToInt64(total);
-  int64_t whole = std::clamp(truncated, kFirstWholeSecond, kLastWholeSecond);
-  // A total beyond the range is held at one of its ends, a whole second: what is left over is
-  // then no fraction of a second, and rounding it would carry past the end.
-  const bool held = whole != truncated;
-  const double fraction =
-      held ? 0.0 : (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
-  int64_t milliseconds = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
-                                     : TruncateToInt64(std::floor(fraction + 0.5));
-  // Rounding may reach a whole second (0.9996 s is 1000 ms); it belongs to the seconds, unless
-  // that second lies beyond the end.
-  whole += milliseconds / kMillisecondsPerSecond;
-  milliseconds %= kMillisecondsPerSecond;
-  if (whole > kLastWholeSecond || whole < kFirstWholeSecond) {
-    whole = std::clamp(whole, kFirstWholeSecond, kLastWholeSecond);
-    milliseconds = 0;
+  const int64_t whole = TruncateToInt64(total);
+  int64_t milliseconds = 0;
+  if (whole > kLastMillisecond / kMillisecondsPerSecond) {
+    milliseconds = kLastMillisecond;
+  } else if (whole < kFirstSpreadMillisecond / kMillisecondsPerSecond) {
+    milliseconds = kFirstSpreadMillisecond;
+  } else {
+    const double fraction = (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
+    const int64_t rounded = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
+                                        : TruncateToInt64(std::floor(fraction + 0.5));
+    // Rounding may reach the next whole second (0.9996 s is 1000 ms), which lies beyond the range
+    // when the whole seconds are its last.
+    milliseconds = std::clamp(whole * kMillisecondsPerSecond + rounded, kFirstSpreadMillisecond,
+                              kLastMillisecond);
   }
-  const int64_t minutes = whole / kSecondsPerMinute;
-  milliseconds_ = static_cast<int32_t>(milliseconds);
-  seconds_ = static_cast<int32_t>(whole % kSecondsPerMinute);
-  minutes_ = static_cast<int32_t>(minutes % kMinutesPerHour);
-  hours_ = static_cast<int32_t>(minutes / kMinutesPerHour);
+  SpreadMilliseconds(milliseconds);
 }
 
 void CTimeOfDay::AddMilliseconds(int delta) {

@@ -18,9 +18,13 @@ class CTimeOfDay : public CSerializable {
   /// 0 h 0 min 0 s 0 ms.
   CTimeOfDay() = default;
   /// Carries from the milliseconds up: (0, 0, 0, -1) holds -1 h 59 min 59 s 999 ms, and
-  /// (1, 59, 59, 1500) holds 2 h 0 min 0 s 500 ms. Hours that the carry takes beyond 32 bits are
-  /// held at the end of the range: INT32_MAX h 59 min 59 s 0 ms, or INT32_MIN h 0 min 0 s 0 ms.
+  /// (1, 59, 59, 1500) holds 2 h 0 min 0 s 500 ms. Fields that carry the hours beyond 32 bits are
+  /// held at the end of the range, the last or the first value that carried fields hold:
+  /// INT32_MAX h 59 min 59 s 999 ms, or INT32_MIN h 0 min 0 s 0 ms.
   CTimeOfDay(int hours, int minutes, int seconds, int milliseconds);
+  /// The constructor's carries and ends, on fields of 64 bits (each of magnitude below 2^62), for
+  /// a time given in a unit whose milliseconds leave 32 bits.
+  static CTimeOfDay Carried(int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds);
   CTimeOfDay(const CTimeOfDay&) = default;
   CTimeOfDay& operator=(const CTimeOfDay&) = default;
   ~CTimeOfDay() override = default;
@@ -45,8 +49,9 @@ class CTimeOfDay : public CSerializable {
   /// Adds `delta` seconds, rounding to the nearest millisecond (half away from zero). The sum is
   /// spread over the fields by truncating division, so for a negative sum every field comes out
   /// zero or negative: setting -0.25 s gives 0 h 0 min 0 s -250 ms. A sum beyond what the fields
-  /// hold is held at the end of the range, with no milliseconds: INT32_MAX h 59 min 59 s, or
-  /// INT32_MIN h -59 min -59 s.
+  /// hold stops at the end of the range, the last or the first millisecond so spread:
+  /// INT32_MAX h 59 min 59 s 999 ms, or INT32_MIN h -59 min -59 s -999 ms. So a value within the
+  /// range never moves against the sign of `delta`, and one held at an end stays there.
   void AddSeconds(double delta);
   /// AddSeconds of `delta` x 0.001.
   void AddMilliseconds(int delta);
@@ -78,6 +83,8 @@ class CTimeOfDay : public CSerializable {
  private:
   /// The value in milliseconds, wide enough for any fields.
   int64_t TotalMilliseconds() const;
+  /// Sets the fields from milliseconds by truncating division, each with the sign of `total`.
+  void SpreadMilliseconds(int64_t total);
 
   int32_t hours_ = 0;
   int32_t minutes_ = 0;

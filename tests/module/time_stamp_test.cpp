@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "tests/runtime/time/civil_calendar.h"
 #include "tests/support/module/module_handle.h"
 #include "tests/support/time_stamp_fields.h"
 
@@ -51,59 +52,71 @@ TEST_F(ModuleTimeStampTest, AHostCreatesChangesAndDestroysAStamp) {
   CreateChangeAndDestroy(stamps_);
 }
 
-// Proleptic Gregorian date of a count of days since 1970-01-01, by 400-year eras (astronomical
-// years: 1 BC is 0); an independent route from the module's day numbers.
-StampFields DateFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-  const int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year),
-          static_cast<int>(month),
-          static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1),
-          0,
-          0,
-          0,
-          0};
+// The stamp's fields for a count of days since 1970-01-01 and a time of day in milliseconds, by
+// the era count of the tests: an independent route from the module's day numbers.
+StampFields StampOf(int64_t days, int64_t milliseconds) {
+  const CivilDate date = CivilFromDays(days);
+  return {static_cast<int>(date.year),
+          static_cast<int>(date.month),
+          static_cast<int>(date.day),
+          static_cast<int>(milliseconds / 3600000),
+          static_cast<int>(milliseconds / 60000 % 60),
+          static_cast<int>(milliseconds / 1000 % 60),
+          static_cast<int>(milliseconds % 1000 / 100)};
 }
 
 SONVIK_CALLS_INTO_MODULE void SetExtremeTimes(const TimeStampFunctions& stamps) {
-  constexpr int64_t kSecondsPerDay = 86400;
-  constexpr int64_t k20050307 = 12849;  // days from 1970-01-01
+  constexpr int64_t kMillisecondsPerDay = 86400000;
+  const int64_t march7th2005 = DaysFromCivil({2005, 3, 7});
   TimeStamp* stamp = stamps.create(2005, 3, 7, 0, 0, 0, 0);
   ASSERT_NE(stamp, nullptr);
 
-  // The carries take the hours beyond 32 bits: the time is held at its last whole second,
-  // (2^31 - 1) h 59 min 59 s, and its whole days move the date.
+  // The carries take the hours beyond 32 bits: the time is held at its last millisecond,
+  // (2^31 - 1) h 59 min 59.999 s, and its whole days move the date.
   stamp->SetTime(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
-  const int64_t last = int64_t{INT_MAX} * 3600 + 3599;
-  StampFields expected = DateFromDays(k20050307 + last / kSecondsPerDay);
-  const int64_t rest = last % kSecondsPerDay;
-  expected.hour = static_cast<int>(rest / 3600);
-  expected.minute = static_cast<int>(rest / 60 % 60);
-  expected.second = static_cast<int>(rest % 60);
-  ExpectStamp(*stamp, expected);
+  const int64_t last = (int64_t{INT_MAX} * 3600 + 3599) * 1000 + 999;
+  ExpectStamp(*stamp,
+              StampOf(march7th2005 + last / kMillisecondsPerDay, last % kMillisecondsPerDay));
 
-  // The time is held at INT_MIN h, 16:00 on a day some 243,000 years before 2005, which lies
-  // before the first day that dates are computed for: the date is held there.
+  // The time is held at INT_MIN h, 16:00 on a day some 243,000 years before 2005.
   stamp->SetDate(2005, 3, 7);
   stamp->SetTime(INT_MIN, INT_MIN, INT_MIN, INT_MIN);
-  const int64_t first = int64_t{INT_MIN} * 3600;
-  const int64_t days = first / kSecondsPerDay - (first % kSecondsPerDay != 0 ? 1 : 0);
-  ASSERT_EQ(first - days * kSecondsPerDay, 16 * 3600);
-  ASSERT_LT(DateFromDays(k20050307 + days).year, -4800);
-  ExpectStamp(*stamp, {-4801, 3, 1, 16, 0, 0, 0});
+  const int64_t first = int64_t{INT_MIN} * 3600000;
+  const int64_t days = first / kMillisecondsPerDay - (first % kMillisecondsPerDay != 0 ? 1 : 0);
+  ExpectStamp(*stamp, StampOf(march7th2005 + days, first - days * kMillisecondsPerDay));
   stamps.destroy(stamp);
 }
 
 // Whatever the fields, the stamp holds a valid date.
 TEST_F(ModuleTimeStampTest, ExtremeTimesGiveAValidDate) {
   SetExtremeTimes(stamps_);
+}
+
+// Every date that the calendar has, from the year -2^31 to 2^31 - 1, is kept as set; a time that
+// would move it past the first or the last day stops at the first or last millisecond of the range.
+SONVIK_CALLS_INTO_MODULE void MoveAtTheEnds(const TimeStampFunctions& stamps) {
+  TimeStamp* stamp = stamps.create(1, 1, 1, 0, 0, 0, 0);
+  ASSERT_NE(stamp, nullptr);
+  stamp->SetDate(-4804, 1, 1);
+  ExpectStamp(*stamp, {-4804, 1, 1, 0, 0, 0, 0});
+  stamp->SetTime(0, 0, -1, 0);
+  ExpectStamp(*stamp, StampOf(DaysFromCivil({-4804, 1, 1}) - 1, 86399000));
+
+  stamp->SetDate(INT_MAX, 12, 31);
+  stamp->SetTime(23, 59, 59, 9);
+  ExpectStamp(*stamp, {INT_MAX, 12, 31, 23, 59, 59, 9});
+  stamp->SetTime(23, 59, 60, 9);
+  ExpectStamp(*stamp, {INT_MAX, 12, 31, 23, 59, 59, 9});
+
+  stamp->SetDate(INT_MIN, 1, 1);
+  ExpectStamp(*stamp, {INT_MIN, 1, 1, 23, 59, 59, 9});
+  stamp->SetTime(0, 0, -1, 0);
+  ExpectStamp(*stamp, {INT_MIN, 1, 1, 0, 0, 0, 0});
+  stamps.destroy(stamp);
+}
+
+TEST_F(ModuleTimeStampTest, DatesAtTheEndsOfTheRangeAreKeptAndHeld) {
+  MoveAtTheEnds(stamps_);
 }
 
 // A host compiled long ago calls the functions by their places in the table, so the places are

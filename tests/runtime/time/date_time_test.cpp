@@ -8,6 +8,7 @@
 
 #include "runtime/streams/memory_reader.h"
 #include "runtime/streams/memory_writer.h"
+#include "tests/runtime/time/civil_calendar.h"
 #include "tests/runtime/time/expected_bytes.h"
 #include "tests/support/fixed_clock.h"
 
@@ -26,28 +27,6 @@ void ExpectMoment(const CDateTime& value, const Moment& expected) {
   EXPECT_EQ(value.GetTime().GetMinutes(), expected.minutes);
   EXPECT_EQ(value.GetTime().GetSeconds(), expected.seconds);
   EXPECT_EQ(value.GetTime().GetMilliseconds(), expected.milliseconds);
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date with astronomical year numbering (1 BC is
-// year 0), by counting 400-year eras; an independent route to the day number.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-constexpr int64_t kJulianDayOf1970 = 2440588;
-
-bool IsLeap(int64_t astronomicalYear) {
-  return (astronomicalYear % 4 == 0 && astronomicalYear % 100 != 0) || astronomicalYear % 400 == 0;
-}
-
-int DaysInMonth(int64_t astronomicalYear, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(astronomicalYear) ? 29 : kDays[month - 1];
 }
 
 TEST(DateTime, ConstructionValidatesAndFoldsTheTimeIntoTheDate) {
@@ -85,20 +64,21 @@ TEST(DateTime, SetReportsAnInvalidDateAndRollsItOverInsteadOfResettingIt) {
   ExpectMoment(value, {2005, 3, 7, 23, 0, 0, 0});
 }
 
-TEST(DateTime, DayNumbersAgreeWithAnEraCountOverEightThousandYears) {
+// Every date before 1 March 4801 BC as well as after it: validity, the day number and the way
+// back agree with the era count.
+TEST(DateTime, DayNumbersAgreeWithAnEraCountOverFourteenThousandYears) {
   EXPECT_EQ(CDateTime(2000, 1, 1, CTimeOfDay()).ToDayNumber(), 2451545);
-  for (int year = -4000; year <= 4000; ++year) {
-    const int64_t astronomical = year < 0 ? year + 1 : year;
+  for (int year = -10000; year <= 4000; ++year) {
     for (int month = 1; month <= 12; ++month) {
       for (int day : {1, 28, 29, 30, 31}) {
         CDateTime value;
         value.SetYear(year);
         value.SetMonth(month);
         value.SetDay(day);
-        const bool valid = year != 0 && day <= DaysInMonth(astronomical, month);
+        const bool valid = year != 0 && day <= test::DaysInMonth(year, month);
         ASSERT_EQ(value.IsValid(), valid) << year << "-" << month << "-" << day;
         if (!valid) continue;
-        const int64_t expected = DaysFromCivil(astronomical, month, day) + kJulianDayOf1970;
+        const int64_t expected = test::JulianDayOf({year, month, day});
         ASSERT_EQ(value.ToDayNumber(), expected) << year << "-" << month << "-" << day;
         CDateTime back;
         back.FromDayNumber(static_cast<int>(expected));
@@ -121,6 +101,118 @@ TEST(DateTime, ValidityOfFieldsFarOutOfRangeIsComputedWithoutOverflow) {
   value.SetYear(INT_MAX);
   value.SetDay(INT_MAX);
   EXPECT_FALSE(value.IsValid());
+}
+
+// Far from today as near it, a date that IsValid accepts is kept, with its own day number, and one
+// it refuses is reported. The day number of a date far out does not fit the 32 bits that
+// ToDayNumber returns, so there the days to a date 1000 days nearer to today are checked both ways.
+TEST(DateTime, EveryDateThatIsValidAcceptsIsKeptWithItsDayNumber) {
+  EXPECT_EQ(test::JulianDayOf({-4804, 1, 1}), -33199);
+  const test::CivilDate valid[] = {
+      {-4804, 1, 1},    {-4801, 2, 29},    {-4801, 3, 1},     {-4802, 12, 31},
+      {-32768, 1, 1},   {-1000001, 2, 29}, {INT_MIN, 1, 1},   {INT_MIN, 12, 31},
+      {5000000, 7, 15}, {INT_MAX, 2, 28},  {INT_MAX, 12, 31},
+  };
+  const CTimeOfDay noon(12, 0, 0, 0);
+  for (const test::CivilDate& date : valid) {
+    const int year = static_cast<int>(date.year);
+    const int month = static_cast<int>(date.month);
+    const int day = static_cast<int>(date.day);
+    SCOPED_TRACE(::testing::Message() << year << "-" << month << "-" << day);
+    ExpectMoment(CDateTime(year, month, day, noon), {year, month, day, 12, 0, 0, 0});
+    CDateTime set;
+    EXPECT_TRUE(set.Set(year, month, day, noon));
+    ExpectMoment(set, {year, month, day, 12, 0, 0, 0});
+    EXPECT_TRUE(set.IsValid());
+
+    const int64_t julian = test::JulianDayOf(date);
+    if (julian >= INT_MIN && julian <= INT_MAX) {
+      EXPECT_EQ(set.ToDayNumber(), julian);
+    }
+    const int step = date.year < 0 ? 1000 : -1000;
+    const test::CivilDate nearer = test::CivilFromDays(test::DaysFromCivil(date) + step);
+    const CDateTime other(static_cast<int>(nearer.year), static_cast<int>(nearer.month),
+                          static_cast<int>(nearer.day), noon);
+    EXPECT_EQ(other.GetYear(), nearer.year);
+    EXPECT_EQ(other.DaysBetween(set), step);
+    CDateTime moved = set;
+    moved.AddDays(step);
+    EXPECT_TRUE(moved == other);
+  }
+
+  const test::CivilDate invalid[] = {
+      {-4801, 2, 30}, {-4802, 2, 29}, {-4900, 2, 29}, {INT_MIN, 2, 29}, {INT_MAX, 2, 29}, {0, 1, 1},
+  };
+  for (const test::CivilDate& date : invalid) {
+    const int year = static_cast<int>(date.year);
+    const int month = static_cast<int>(date.month);
+    const int day = static_cast<int>(date.day);
+    SCOPED_TRACE(::testing::Message() << year << "-" << month << "-" << day);
+    ExpectMoment(CDateTime(year, month, day, noon), {1, 1, 1, 12, 0, 0, 0});
+    CDateTime set;
+    EXPECT_FALSE(set.Set(year, month, day, noon));
+  }
+}
+
+// The range runs from the first millisecond of 1 January of the year -2^31 to the last of
+// 31 December of the year 2^31 - 1. A value that moves past an end stops at it, date and time:
+// it never moves back, and one held at an end stays there. Inside the range values move as ever.
+TEST(DateTime, AValueMovingPastAnEndOfTheRangeStopsAtIt) {
+  enum class Move { kAddSeconds, kAddDays, kConstruct };
+  const struct {
+    Moment start;
+    Move move;
+    double amount;  // seconds or days; kConstruct takes the start's time of day as given
+    Moment moved;
+  } cases[] = {
+      {{INT_MAX, 12, 31, 23, 59, 59, 999},
+       Move::kAddSeconds,
+       1,
+       {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 31, 23, 59, 59, 0}, Move::kAddSeconds, 5, {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 31, 12, 0, 0, 0}, Move::kAddSeconds, 1e9, {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 31, 0, 0, 0, 0},
+       Move::kAddSeconds,
+       86399.999,
+       {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 31, 23, 59, 59, 999},
+       Move::kAddSeconds,
+       -1,
+       {INT_MAX, 12, 31, 23, 59, 58, 999}},
+      {{INT_MIN, 1, 1, 0, 0, 0, 0}, Move::kAddSeconds, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{INT_MIN, 1, 1, 0, 0, 0, 500}, Move::kAddSeconds, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{INT_MIN, 1, 1, 0, 0, 1, 0}, Move::kAddSeconds, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{INT_MIN, 1, 1, 12, 0, 0, 0}, Move::kAddSeconds, -1e9, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{-4801, 3, 1, 0, 0, 0, 0}, Move::kAddSeconds, -1, {-4801, 2, 29, 23, 59, 59, 0}},
+      {{INT_MAX, 12, 31, 10, 0, 0, 0}, Move::kAddDays, 1, {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 30, 10, 0, 0, 0}, Move::kAddDays, 1, {INT_MAX, 12, 31, 10, 0, 0, 0}},
+      {{INT_MIN, 1, 1, 10, 0, 0, 0}, Move::kAddDays, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{INT_MIN, 1, 2, 10, 0, 0, 0}, Move::kAddDays, -1, {INT_MIN, 1, 1, 10, 0, 0, 0}},
+      {{INT_MAX, 12, 31, 48, 0, 0, 0}, Move::kConstruct, 1, {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MAX, 12, 31, 23, 59, 59, 1000},
+       Move::kConstruct,
+       1,
+       {INT_MAX, 12, 31, 23, 59, 59, 999}},
+      {{INT_MIN, 1, 1, -1, 0, 0, 0}, Move::kConstruct, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+      {{INT_MIN, 1, 1, 0, 0, 0, -1}, Move::kConstruct, -1, {INT_MIN, 1, 1, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const Moment& s = c.start;
+    SCOPED_TRACE(::testing::Message()
+                 << s.year << "-" << s.month << "-" << s.day << " " << s.hours << ":" << s.minutes
+                 << ":" << s.seconds << "." << s.milliseconds << " move "
+                 << static_cast<int>(c.move) << " by " << c.amount);
+    const CTimeOfDay time(s.hours, s.minutes, s.seconds, s.milliseconds);
+    const CDateTime start = c.move == Move::kConstruct
+                                ? CDateTime(s.year, s.month, s.day, CTimeOfDay())
+                                : CDateTime(s.year, s.month, s.day, time);
+    CDateTime moved = start;
+    if (c.move == Move::kAddSeconds) moved.AddSeconds(c.amount);
+    if (c.move == Move::kAddDays) moved.AddDays(static_cast<int>(c.amount));
+    if (c.move == Move::kConstruct) moved = CDateTime(s.year, s.month, s.day, time);
+    ExpectMoment(moved, c.moved);
+    EXPECT_FALSE(c.amount > 0 ? moved < start : start < moved);
+  }
 }
 
 TEST(DateTime, DayArithmetic) {

@@ -16,14 +16,15 @@ Fields FieldsOf(const CTimeOfDay& time) {
 
 constexpr int kMaxHours = std::numeric_limits<int>::max();
 constexpr int kMinHours = std::numeric_limits<int>::min();
-constexpr Fields kLast = {kMaxHours, 59, 59, 0};
-constexpr Fields kFirst = {kMinHours, -59, -59, 0};
+// The last and the first millisecond that AddSeconds spreads over the fields (a negative total
+// gives fields that are all zero or negative).
+constexpr Fields kLast = {kMaxHours, 59, 59, 999};
+constexpr Fields kFirst = {kMinHours, -59, -59, -999};
 
 // Seconds may come from a peer as any float: a match offset of the identification reply goes
 // through SetSeconds when a user asks for it as a time of day. A total beyond what the fields hold
-// is held at the end of the range, hours included, and what is left of it is no fraction of a
-// second, so nothing overflows and the milliseconds stay 0. Totals inside the range are spread
-// as ever.
+// is held at the end of the range, hours included, so nothing overflows. Totals inside the range
+// are spread as ever.
 TEST(TimeOfDayHostileInput, SecondsBeyondTheRangeAreHeldAtItsEnd) {
   const struct {
     double seconds;
@@ -54,14 +55,16 @@ TEST(TimeOfDayHostileInput, SecondsBeyondTheRangeAreHeldAtItsEnd) {
 }
 
 // Fields from a peer or a file may carry the hours beyond 32 bits; the value is then held at the
-// end of the range, while the hours just inside it carry as ever.
+// end of the range, the last or the first millisecond that the carried fields hold, while the
+// hours just inside it carry as ever.
 TEST(TimeOfDayHostileInput, ConstructionCarryingBeyondTheHoursRangeIsHeldAtItsEnd) {
   const struct {
     Fields given;
     Fields held;
   } cases[] = {
-      {{kMaxHours, kMaxHours, kMaxHours, kMaxHours}, {kMaxHours, 59, 59, 0}},
-      {{kMaxHours, 60, 0, 0}, {kMaxHours, 59, 59, 0}},
+      {{kMaxHours, kMaxHours, kMaxHours, kMaxHours}, {kMaxHours, 59, 59, 999}},
+      {{kMaxHours, 60, 0, 0}, {kMaxHours, 59, 59, 999}},
+      {{kMaxHours, 59, 59, 1000}, {kMaxHours, 59, 59, 999}},
       {{kMaxHours, 59, 59, 999}, {kMaxHours, 59, 59, 999}},
       {{kMinHours, kMinHours, kMinHours, kMinHours}, {kMinHours, 0, 0, 0}},
       {{kMinHours, 0, 0, -1}, {kMinHours, 0, 0, 0}},
@@ -71,6 +74,45 @@ TEST(TimeOfDayHostileInput, ConstructionCarryingBeyondTheHoursRangeIsHeldAtItsEn
     SCOPED_TRACE(::testing::Message()
                  << c.given[0] << " " << c.given[1] << " " << c.given[2] << " " << c.given[3]);
     EXPECT_EQ(FieldsOf(CTimeOfDay(c.given[0], c.given[1], c.given[2], c.given[3])), c.held);
+  }
+}
+
+// The fields as given, unchanged: a value as AddSeconds leaves it.
+CTimeOfDay Stored(const Fields& fields) {
+  CTimeOfDay time;
+  time.SetHour(fields[0]);
+  time.SetMinute(fields[1]);
+  time.SetSecond(fields[2]);
+  time.SetMillisecond(fields[3]);
+  return time;
+}
+
+// A value that moves toward an end of the range and would pass it stops at the end: it never moves
+// the other way, and one held at an end stays there.
+TEST(TimeOfDayHostileInput, AValueMovingPastAnEndStopsAtItAndNeverMovesBack) {
+  const struct {
+    Fields start;
+    double seconds;
+    Fields moved;
+  } cases[] = {
+      {{kMaxHours, 59, 59, 999}, 1.0, kLast},
+      {{kMaxHours, 59, 59, 999}, 0.0004, kLast},
+      {{kMaxHours, 59, 59, 500}, 1.0, kLast},
+      {{kMaxHours, 59, 59, 0}, 0.999, kLast},
+      {{kMaxHours, 59, 59, 999}, -1.0, {kMaxHours, 59, 58, 999}},
+      {{kMinHours, -59, -59, -999}, -1.0, kFirst},
+      {{kMinHours, -59, -59, -500}, -1.0, kFirst},
+      {{kMinHours, -59, -59, -999}, 1.0, {kMinHours, -59, -58, -999}},
+      {{kMinHours, 0, 0, 0}, -1.0, {kMinHours, 0, -1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start[0] << " " << c.start[1] << " " << c.start[2] << " "
+                                      << c.start[3] << " + " << c.seconds << " s");
+    const CTimeOfDay start = Stored(c.start);
+    CTimeOfDay time = start;
+    time.AddSeconds(c.seconds);
+    EXPECT_EQ(FieldsOf(time), c.moved);
+    EXPECT_FALSE(c.seconds > 0 ? time < start : start < time);
   }
 }
 

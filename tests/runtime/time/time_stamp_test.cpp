@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "runtime/platform/allocation.h"
 #include "runtime/time/date_time.h"
@@ -55,6 +56,29 @@ TEST(TimeStamp, SetTimeTakesAnyNumberOfTenthsWithoutOverflow) {
                                created.stamp->GetDay(), 12, 19, 24, 7});
   const CDateTime start(2005, 3, 7, CTimeOfDay());
   EXPECT_EQ(CDateTime(*created.stamp).DaysBetween(start), 2485);
+}
+
+// Whole seconds of the tenths added to seconds near the ends of 32 bits: the time is the one that
+// seconds + tenths / 10 make, carried into minutes, hours and days.
+TEST(TimeStamp, SetTimeCarriesTenthsIntoSecondsBeyondThirtyTwoBits) {
+  const struct {
+    int seconds, tenths;
+  } cases[] = {{INT_MAX, 15}, {INT_MAX, INT_MAX}, {INT_MIN, -15}, {INT_MIN, INT_MIN}};
+  constexpr int64_t kMillisecondsPerDay = 86400000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.seconds << " s " << c.tenths << " tenths");
+    const int64_t total = int64_t{c.seconds} * 1000 + int64_t{c.tenths} * 100;
+    const int64_t days = total / kMillisecondsPerDay - (total % kMillisecondsPerDay < 0 ? 1 : 0);
+    const int64_t rest = total - days * kMillisecondsPerDay;
+    CreatedStamp created({2005, 3, 7, 0, 0, 0, 0});
+    created.stamp->SetTime(0, 0, c.seconds, c.tenths);
+    ExpectStamp(*created.stamp,
+                {created.stamp->GetYear(), created.stamp->GetMonth(), created.stamp->GetDay(),
+                 static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
+                 static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000 / 100)});
+    const CDateTime start(2005, 3, 7, CTimeOfDay());
+    EXPECT_EQ(CDateTime(*created.stamp).DaysBetween(start), days);
+  }
 }
 
 TEST(TimeStamp, TenthsAreTruncatedMilliseconds) {
