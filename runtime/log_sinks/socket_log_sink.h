@@ -10,6 +10,11 @@ namespace sonvik {
 /// Sends each message as a log record to a remote log server. The client connects once, when the
 /// sink is made; while it has no connection each message is printed on the standard output
 /// instead, and IsReady is false. Called under the logging lock.
+///
+/// The client's sender registers with the process-wide ACE reactor, which ACE makes on first use
+/// (at the latest when the sink is made) and hands to later callers without a lock; a program that
+/// runs that reactor's loop on a thread of its own takes it (`ACE_Reactor::instance()`) before it
+/// starts the thread, so that two first uses never meet.
 class CSocketLogSink : public CLogSink {
  public:
   /// `address` and `name` go into every record; `host` and `port` name the log server.
