@@ -10,8 +10,9 @@ namespace sonvik {
 /// every message, so other programs may move or read it in between, and each message with its
 /// newline reaches the file in one write, so programs appending to one file never break each
 /// other's lines. Failures are printed on the standard error stream (never logged) and the message
-/// is lost, or what of it went out (a full disk cuts it short); the next message that goes out
-/// then ends that half line first, so it begins a line of its own. Called under the logging lock.
+/// is lost, or what of it went out (a full disk cuts it short). The sink's next message that goes
+/// out then ends that half line first, unless the file ends a line by then, so it begins a line
+/// of its own; a sink made afresh knows of no half line. Called under the logging lock.
 class CFileLogSink : public CLogSink {
  public:
   /// A sink with an empty `logFile` is never active and writes nothing. `name` is kept but not
