@@ -1,7 +1,6 @@
 #include "runtime/files/file_system.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,16 +20,10 @@ CDateTime ToDateTime(const CalendarTime& time) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  // Only a regular file is opened at all: opening a FIFO waits for a writer, and opening a device
-  // may act on it. Should the path be replaced in between, the open still does not wait, and what
-  // it opened is looked at again.
-  if (!IsRegularFilePath(path)) return false;
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat status {};
-  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  (void)close(descriptor);
-  return regular;
+  // The kind and the caller's read permission answer it, without opening anything: an open waits
+  // on a FIFO, may act on a device, and breaks another process's lease on a file (or, told not to
+  // wait, is refused).
+  return IsRegularFilePath(path) && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 bool DirectoryExists(const std::string& path) {

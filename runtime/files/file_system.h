@@ -10,8 +10,9 @@ namespace sonvik {
 // except SetWorkingDirectory, so any thread may call them (but SetWorkingDirectory moves it for
 // every thread of the host).
 
-/// True when `path` can be opened for reading as a regular file; a directory, FIFO, socket or
-/// device is no file. Never waits, whatever the path names.
+/// True when `path` names a regular file (through links) that the caller may read; a directory,
+/// FIFO, socket or device is no file. Opens nothing, so it never waits, whatever the path names,
+/// and leaves another process's lease on the file alone.
 bool FileExists(const std::string& path);
 
 /// True when `path` (which may be a link) names a directory that one could change into.

@@ -47,6 +47,16 @@ size_t WriteParts(int descriptor, iovec* parts, int count) {
   return written;
 }
 
+// Whether the file behind `descriptor` is a regular file that is empty or ends a line, so that a
+// message appended to it begins a line of its own without help.
+bool EndsALine(int descriptor) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (status.st_size == 0) return true;
+  char last = 0;
+  return pread(descriptor, &last, 1, status.st_size - 1) == 1 && last == kNewline;
+}
+
 }  // namespace
 
 CFileLogSink::CFileLogSink(const std::string& name, const std::string& logFile)
@@ -59,21 +69,36 @@ void CFileLogSink::Write(const std::string& text, int /*level*/) {
     (void)std::fprintf(stderr, kOpenError, logFile_.c_str());
     return;
   }
-  // The text and its newline leave in one call, which the file's append mode places at its end
-  // whole, so the messages of other programs appending to the same file never fall between them.
-  // Nothing is buffered: a write that fails is seen here, where it fails.
-  const bool addsNewline = text.empty() || text.back() != '\n';
-  iovec parts[] = {{const_cast<char*>(text.data()), text.size()},
+  // A message of ours cut short left its line open: this one ends it first, unless the file ends
+  // a line by now (moved away and made afresh, or ended by another program).
+  const bool endsOpenLine = lineLeftOpen_ && !EndsALine(descriptor);
+  // The newline before, the text and its newline leave in one call, which the file's append mode
+  // places at its end whole, so the messages of other programs appending to the same file never
+  // fall between them. Nothing is buffered: a write that fails is seen here, where it fails.
+  const bool addsNewline = text.empty() || text.back() != kNewline;
+  iovec parts[] = {{const_cast<char*>(&kNewline), 1},
+                   {const_cast<char*>(text.data()), text.size()},
                    {const_cast<char*>(&kNewline), 1}};
-  const size_t written = WriteParts(descriptor, parts, addsNewline ? 2 : 1);
-  const bool textWritten = written >= text.size();
+  const int first = endsOpenLine ? 0 : 1;
+  const int count = addsNewline ? 3 : 2;
+  const size_t before = endsOpenLine ? 1 : 0;
+  const size_t written = WriteParts(descriptor, parts + first, count - first);
+  const bool textWritten = written >= before + text.size();
   if (!textWritten) (void)std::fprintf(stderr, kWriteError, logFile_.c_str());
-  if (addsNewline && written < text.size() + 1) {
+  if (addsNewline && written < before + text.size() + 1) {
     (void)std::fprintf(stderr, kNewlineError, logFile_.c_str());
   }
-  // Some file systems report a write that failed only at the close.
+  // What the file ends with now: nothing new when not a byte went out, else the last byte written.
+  if (written > 0) {
+    const size_t last = written - 1;
+    const bool lastInText = last >= before && last < before + text.size();
+    lineLeftOpen_ = lastInText && text[last - before] != kNewline;
+  }
+  // Some file systems report a write that failed only at the close; what reached the file is then
+  // unknown, and the next message looks.
   if (close(descriptor) != 0 && errno != EINTR && textWritten) {
     (void)std::fprintf(stderr, kWriteError, logFile_.c_str());
+    lineLeftOpen_ = true;
   }
 }
 

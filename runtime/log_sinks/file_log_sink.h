@@ -10,7 +10,9 @@ namespace sonvik {
 /// every message, so other programs may move or read it in between, and each message with its
 /// newline reaches the file in one write, so programs appending to one file never break each
 /// other's lines. Failures are printed on the standard error stream (never logged) and the message
-/// is lost. Called under the logging lock.
+/// is lost, or what of it went out (a full disk cuts it short). The sink's next message that goes
+/// out then ends that half line first, unless the file ends a line by then, so it begins a line
+/// of its own; a sink made afresh knows of no half line. Called under the logging lock.
 class CFileLogSink : public CLogSink {
  public:
   /// A sink with an empty `logFile` is never active and writes nothing. `name` is kept but not
@@ -25,6 +27,8 @@ class CFileLogSink : public CLogSink {
   std::string name_;
   std::string logFile_;
   bool active_;
+  // A message of this sink's was cut short and left the file's last line without its newline.
+  bool lineLeftOpen_ = false;
 };
 
 }  // namespace sonvik

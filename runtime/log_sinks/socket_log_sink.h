@@ -10,6 +10,12 @@ namespace sonvik {
 /// Sends each message as a log record to a remote log server. The client connects once, when the
 /// sink is made; while it has no connection each message is printed on the standard output
 /// instead, and IsReady is false. Called under the logging lock.
+///
+/// The client's sender registers with the process-wide ACE reactor, which ACE makes on first use
+/// (at the latest when the sink is made) and hands to later callers without a lock. A program that
+/// uses that reactor on more than one thread (its loop on a thread of its own, say) makes it once,
+/// with `ACE_Reactor::instance()`, before it starts those threads, so that two first uses never
+/// meet.
 class CSocketLogSink : public CLogSink {
  public:
   /// `address` and `name` go into every record; `host` and `port` name the log server.

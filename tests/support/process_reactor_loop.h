@@ -15,21 +15,25 @@ namespace sonvik::test {
 /// the next test when it goes. One instance at a time.
 class ProcessReactorLoop {
  public:
+  // ACE makes the process-wide reactor on first use and gives it to later callers without a lock,
+  // so two threads that use it first at the same moment race. Made here, before the loop's thread
+  // starts, as a program must, it is whole for that thread and for every thread of the test.
   ProcessReactorLoop()
-      : thread_([] {
-          ACE_Reactor::instance()->owner(ACE_Thread::self());
-          ACE_Reactor::instance()->run_reactor_event_loop();
+      : reactor_(ACE_Reactor::instance()), thread_([reactor = reactor_] {
+          reactor->owner(ACE_Thread::self());
+          reactor->run_reactor_event_loop();
         }) {}
   ~ProcessReactorLoop() {
-    ACE_Reactor::instance()->end_reactor_event_loop();
+    reactor_->end_reactor_event_loop();
     thread_.join();
-    ACE_Reactor::instance()->reset_reactor_event_loop();
+    reactor_->reset_reactor_event_loop();
   }
 
   ProcessReactorLoop(const ProcessReactorLoop&) = delete;
   ProcessReactorLoop& operator=(const ProcessReactorLoop&) = delete;
 
  private:
+  ACE_Reactor* reactor_;
   std::thread thread_;
 };
 

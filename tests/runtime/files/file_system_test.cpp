@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -150,6 +154,112 @@ TEST_F(FileSystemTest, WhatIsNoRegularFileIsAnsweredAtOnceAsNoFile) {
     EXPECT_TRUE(times.GetLastWriteTime() == CDateTime(2005, 3, 7, CTimeOfDay()));
   }
   close(listener);
+}
+
+// A second process that holds a write lease on a file until told to let go. The lease holder
+// learns of another open by a signal (SIGIO, kept pending here) and by its lease turning into a
+// lease being broken.
+class WriteLeaseHolder {
+ public:
+  struct Report {
+    int failure = 0;  // errno of taking the lease, 0 when it was taken
+    int lease = -1;   // F_GETLEASE at the end: F_WRLCK while nobody broke it
+    bool signalled = true;
+  };
+
+  explicit WriteLeaseHolder(const std::string& path) {
+    int toChild[2];
+    int toParent[2];
+    if (pipe(toChild) != 0 || pipe(toParent) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(toChild[1]);
+      close(toParent[0]);
+      RunChild(path, toChild[0], toParent[1]);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    toChild_ = toChild[1];
+    fromChild_ = toParent[0];
+  }
+  ~WriteLeaseHolder() { Finish(); }
+  WriteLeaseHolder(const WriteLeaseHolder&) = delete;
+  WriteLeaseHolder& operator=(const WriteLeaseHolder&) = delete;
+
+  /// Waits until the lease is taken; false when it could not be.
+  bool Taken(int& failure) {
+    failure = -1;
+    return Read(&failure, sizeof failure) && failure == 0;
+  }
+
+  /// Tells the holder to report and end; what it saw.
+  Report Finish() {
+    Report report;
+    if (child_ <= 0) return report;
+    const char go = 'r';
+    if (write(toChild_, &go, 1) == 1) {
+      Read(&report.lease, sizeof report.lease);
+      Read(&report.signalled, sizeof report.signalled);
+    }
+    close(toChild_);
+    close(fromChild_);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+    return report;
+  }
+
+ private:
+  // Only system calls from here on, as befits a forked child.
+  [[noreturn]] static void RunChild(const std::string& path, int in, int out) {
+    sigset_t io;
+    sigemptyset(&io);
+    sigaddset(&io, SIGIO);
+    sigprocmask(SIG_BLOCK, &io, nullptr);
+    const int descriptor = open(path.c_str(), O_RDONLY);
+    int failure = 0;
+    if (descriptor < 0 || fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0) failure = errno;
+    (void)!write(out, &failure, sizeof failure);
+    char go = 0;
+    (void)!read(in, &go, 1);
+    const int lease = fcntl(descriptor, F_GETLEASE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool signalled = sigismember(&pending, SIGIO) == 1;
+    (void)!write(out, &lease, sizeof lease);
+    (void)!write(out, &signalled, sizeof signalled);
+    _exit(0);
+  }
+
+  bool Read(void* into, size_t size) const {
+    pollfd ready{fromChild_, POLLIN, 0};
+    constexpr int kPatienceMs = 5000;
+    return poll(&ready, 1, kPatienceMs) == 1 && read(fromChild_, into, size) == ssize_t(size);
+  }
+
+  pid_t child_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+};
+
+// While another process holds a write lease on a readable file, the file is still a file, with
+// its times: answered at once, and the lease left whole.
+TEST_F(FileSystemTest, AFileLeasedByAnotherProcessIsAFileAndKeepsItsLease) {
+  const std::string file = scratch_.WriteFile("leased.wav", "x");
+  // 2005-03-07 14:05:09.250 UTC as seconds since 1970.
+  const timespec written[2] = {{1110204309, 250000000}, {1110204309, 250000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), written, 0), 0);
+  WriteLeaseHolder holder(file);
+  int failure = 0;
+  ASSERT_TRUE(holder.Taken(failure)) << "no write lease on " << file << ": " << strerror(failure);
+
+  EXPECT_TRUE(FileExists(file));
+  CFileTimes times;
+  EXPECT_EQ(GetFileTimes(file, times), kFileTimesRead);
+  EXPECT_TRUE(times.GetLastWriteTime() == CDateTime(2005, 3, 7, CTimeOfDay(14, 5, 9, 250)));
+
+  const WriteLeaseHolder::Report report = holder.Finish();
+  EXPECT_EQ(report.lease, F_WRLCK) << "the lease was broken";
+  EXPECT_FALSE(report.signalled) << "the holder was told to give up its lease";
 }
 
 }  // namespace
