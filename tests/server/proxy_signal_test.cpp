@@ -44,6 +44,7 @@ TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
         std::make_unique<CFingerprintServerProxy>(7, "stream-A", &params, &callback, reactor.Get());
     test::LoopbackListener listener;
     std::vector<WireMatch> matches;
+    matches.reserve(kReplies);
     for (int i = 0; i < kReplies; ++i) {
       matches.push_back({static_cast<float>(i), 0.5f, static_cast<uint32_t>(100 + i), 0u, true,
                          "artist " + std::to_string(i), "title", std::string(900, 'x')});

@@ -38,7 +38,6 @@ class SignalStorm {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!changed_.wait_for(lock, interval, [this] { return stop_; })) {
         pthread_kill(target, SIGUSR1);
-        ++sent_;
       }
     });
   }
@@ -71,7 +70,6 @@ class SignalStorm {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stop_ = false;
-  int sent_ = 0;
   std::thread thread_;
 };
 

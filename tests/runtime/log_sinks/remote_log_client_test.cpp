@@ -252,6 +252,7 @@ TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
   constexpr size_t kReadPiece = 4096;
   constexpr auto kReadPause = 1ms;
   constexpr int kReceiveBuffer = 16 * 1024;
+  constexpr auto kSignalInterval = 30ms;
   for (const test::Restart restart : {test::Restart::kYes, test::Restart::kNo}) {
     SCOPED_TRACE(test::ToText(restart));
     test::ProcessReactorLoop loop;
@@ -278,7 +279,7 @@ TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
     });
     bool connectedThroughout = true;
     {
-      const test::SignalStorm storm(pthread_self(), restart, 300ms / 10);
+      const test::SignalStorm storm(pthread_self(), restart, kSignalInterval);
       for (int i = 0; i < kRecords; ++i) {
         client->Send(CLogRecord("svc", "<address>", message(i), 2));
         connectedThroughout = connectedThroughout && client->IsConnected();
@@ -302,8 +303,8 @@ TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
 }
 
 // A record that cannot go out ends the connection, as the server going would: the client says it
-// is not connected, and that record and what is logged after it go to the standard output. No reactor loop runs
-// here, so only the failed send can tell.
+// is not connected, and that record and what is logged after it go to the standard output. No
+// reactor loop runs here, so only the failed send can tell.
 TEST(LogClientTest, ARecordThatCannotBeSentEndsTheConnection) {
   test::LoopbackListener server;
   testing::internal::CaptureStdout();
