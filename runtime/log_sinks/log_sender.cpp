@@ -42,14 +42,20 @@ LogSender::LogSender(ACE_SOCK_Stream& stream, CBoundedQueue<CLogRecord>* queue, 
   registered_ = reactor()->register_handler(this, ACE_Event_Handler::READ_MASK) == 0;
 }
 
-void LogSender::SendNext() {
+bool LogSender::SendNext() {
   ACE_Guard<ACE_Token> guard(lock_);
   if (queue_->IsEmpty()) {
-    return;
+    return true;
   }
   CLogRecord record;
   queue_->Get(record);
-  SendAndCheck(record, nullptr);
+  if (SendAndCheck(record, nullptr)) {
+    return true;
+  }
+  // The reactor's loop then finds the end of the stream and closes the sender; the socket stays
+  // open until then, so that the handle it watches is still this connection's.
+  ACE_OS::shutdown(get_handle(), ACE_SHUTDOWN_BOTH);
+  return false;
 }
 
 int LogSender::handle_input(ACE_HANDLE handle) {

@@ -35,10 +35,11 @@ class LogSender : public CConnection {
   /// the server went.
   bool IsRegistered() const { return registered_; }
 
-  /// Sends one queued record, if there is one, without a time-out. The result is not kept: a
-  /// record that fails to go out is lost, and after one failure every later send fails too.
-  /// Called with the owner's lock held.
-  void SendNext();
+  /// Sends one queued record, if there is one, without a time-out. Returns false when the record
+  /// could not go out; the connection has then failed for good (its status is sticky), and the
+  /// socket is shut down both ways, so that the server sees the end and the reactor's loop closes
+  /// the sender as it does when the server goes. Called with the owner's lock held.
+  bool SendNext();
 
   /// Reads and drops what the server sent, without blocking. Returns -1, so that the reactor
   /// closes the sender, when the server closed the connection or the receive failed.

@@ -87,7 +87,7 @@ CLogClient::~CLogClient() {
   }
   if (sender != nullptr) {
     sender->reactor()->remove_handler(sender, ACE_Event_Handler::READ_MASK);
-    for (int poll = 0; poll < kClosePolls && IsConnected(); ++poll) {
+    for (int poll = 0; poll < kClosePolls && HasSender(); ++poll) {
       ACE_OS::sleep(kClosePoll);
     }
     // A reactor that neither removed nor closed the sender: close it here. The reactor keeps its
@@ -99,16 +99,23 @@ CLogClient::~CLogClient() {
 
 void CLogClient::Send(const CLogRecord& record) {
   ACE_Guard<ACE_Thread_Mutex> guard(senderLock_);
-  if (sender_ == nullptr) {
+  if (sender_ == nullptr || sendFailed_) {
     PrintConsoleLine(record.GetMessage());
     return;
   }
-  if (queue_.TryPut(record)) {
-    sender_->SendNext();
+  // Sends are serialised here, so the record that SendNext takes is this one.
+  if (queue_.TryPut(record) && !sender_->SendNext()) {
+    sendFailed_ = true;
+    PrintConsoleLine(record.GetMessage());
   }
 }
 
 bool CLogClient::IsConnected() {
+  ACE_Guard<ACE_Thread_Mutex> guard(senderLock_);
+  return sender_ != nullptr && !sendFailed_;
+}
+
+bool CLogClient::HasSender() {
   ACE_Guard<ACE_Thread_Mutex> guard(senderLock_);
   return sender_ != nullptr;
 }

@@ -55,9 +55,12 @@ class CLogRecord : public CSerializable {
 /// output instead. Once connected, a `LogSender` registered with the process-wide ACE reactor
 /// notices the server closing; the client is then not connected any more.
 ///
-/// Records are sent on the calling thread, without a time-out. At most ten wait to go out; one
-/// that finds ten waiting is dropped, and one whose send fails is lost, both without notice.
-/// Nothing here logs, so the remote path may run under the logging lock.
+/// Records are sent on the calling thread, without a time-out; a signal handler that runs on that
+/// thread meanwhile does not disturb the send. At most ten wait to go out; one that finds ten
+/// waiting is dropped without notice. A record whose send fails ends the connection, as the server
+/// going does: the client is not connected from then on, and that record's message and every
+/// later one are printed on the standard output. Nothing here logs, so the remote path may run
+/// under the logging lock.
 ///
 /// Threads: `Send` and `IsConnected` may be called from any thread. The reactor's event loop, if
 /// one runs, runs on a thread of the owner's choosing. The destructor returns whether or not a
@@ -78,15 +81,21 @@ class CLogClient {
   /// Queues and sends `record` when connected; else prints its message and a newline.
   void Send(const CLogRecord& record);
 
-  /// True while the connection stands.
+  /// True while the connection stands: the server has not gone and no send has failed.
   bool IsConnected();
 
  private:
+  /// Whether the sender is still there (it may have failed), for the destructor's wait.
+  bool HasSender();
+
   CBoundedQueue<CLogRecord> queue_;
   LogSender* sender_ = nullptr;
   // Guards `sender_`: held while a record is handed to the sender and while the sender clears the
   // pointer on its way out, so that the sender never goes while it is in use.
   ACE_Thread_Mutex senderLock_;
+  // Set, under `senderLock_`, when a record could not go out; the sender then waits for the
+  // reactor to close it, and nothing more is handed to it.
+  bool sendFailed_ = false;
 };
 
 }  // namespace sonvik

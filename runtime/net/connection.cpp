@@ -5,7 +5,6 @@
 #include <netdb.h>
 
 #include "runtime/net/inet_address.h"
-#include "runtime/net/tcp_connect.h"
 
 namespace sonvik {
 
@@ -22,10 +21,6 @@ CConnection::CConnection(ACE_SOCK_Stream& stream, bool ownsSocket, bool lookUpHo
       reader_(std::make_unique<CSocketReader>(&stream_)),
       writer_(std::make_unique<CSocketWriter>(&stream_)),
       ownsSocket_(ownsSocket) {
-  // ConnectTcp has done so for the connections it made; a socket from elsewhere (an accepted one)
-  // is made non-blocking here, before any send or receive. A handle that refuses fails every
-  // later call on it anyway.
-  (void)MakeNonBlocking(stream_);
   InitPeerInfo(lookUpHostName);
 }
 

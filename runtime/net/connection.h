@@ -25,17 +25,18 @@ namespace sonvik {
 ///
 /// Threads: one thread may send while another receives; two senders (or two receivers) are served
 /// one after the other. `IsConnected`, `CloseSocket` and the peer getters take no lock. Each
-/// direction's wait is bounded by its own time-out whatever the other direction does, because the
-/// socket is non-blocking for the connection's whole life (see `MakeNonBlocking`).
+/// direction's wait is bounded by its own time-out whatever the other direction does, and every
+/// wait goes on after a signal handler has run (with SA_RESTART or without), a timed one for the
+/// time that is left: the transfers never change the socket's mode (see `ReceiveExactly`).
 ///
 /// It is also an ACE event handler, so that a subclass can be registered with a reactor for input
 /// on the socket; the connection itself handles no event.
 class CConnection : public ACE_Event_Handler {
  public:
-  /// Works on the handle of `stream`, which must be connected, and makes that socket non-blocking
-  /// (it stays so when the connection goes without closing it). With `ownsSocket` the connection
-  /// closes the socket when it is destroyed. With `lookUpHostName` the peer's name is resolved now
-  /// (this may block on the name service); otherwise it stays empty.
+  /// Works on the handle of `stream`, which must be connected, blocking or not; its mode is left
+  /// as it is. With `ownsSocket` the connection closes the socket when it is destroyed. With
+  /// `lookUpHostName` the peer's name is resolved now (this may block on the name service);
+  /// otherwise it stays empty.
   CConnection(ACE_SOCK_Stream& stream, bool ownsSocket, bool lookUpHostName = false);
   ~CConnection() override;
 

@@ -33,16 +33,19 @@ class CSocketConnector {
                    const CSocksSettings& settings);
 
   /// Connects `stream` to `server` as the settings say. A time-out (null: none) bounds the TCP
-  /// connection and each wait of the SOCKS exchange. Returns kConnected, or kFailed with the
-  /// failed step's text kept and an error line logged with errno.
+  /// connection and each wait of the SOCKS exchange; every wait goes on after a signal handler has
+  /// run, a timed one for the time that is left. Returns kConnected, with the stream in blocking
+  /// mode as a plain connect leaves it, or kFailed with the failed step's text kept and an error
+  /// line logged with errno.
   ///
   /// `server` must carry the port even when its host did not resolve (see `MakeInetAddress`): an
   /// unresolved server is refused, unless SOCKS 5 sends a destination host name for the proxy to
   /// resolve.
   int connect(ACE_SOCK_Stream& stream, const ACE_INET_Addr& server, const ACE_Time_Value* timeout);
 
-  /// The plain TCP connection to `address` (IPv4 form when it has one). The any-address, which is
-  /// what an unresolved name leaves, is refused with errno EHOSTUNREACH.
+  /// The plain TCP connection to `address` (IPv4 form when it has one), left in blocking mode
+  /// (`ConnectTcp`). The any-address, which is what an unresolved name leaves, is refused with
+  /// errno EHOSTUNREACH.
   static int ConnectNoSocks(ACE_SOCK_Stream& stream, const ACE_INET_Addr& address,
                             const ACE_Time_Value* timeout);
   /// `ConnectNoSocks`, keeping "failed connecting to fingerprint server" on failure.

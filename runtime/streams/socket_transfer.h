@@ -14,13 +14,15 @@ namespace sonvik {
 ///
 /// Returns `count` when every byte moved, 0 when the peer closed the connection first, and -1 on a
 /// socket error or an expired time-out, which leaves errno at ETIME. `moved`, when not null, holds
-/// the bytes that did move in every case. Works on blocking and non-blocking sockets alike; without
-/// a time-out it sleeps until the socket is ready on either.
+/// the bytes that did move in every case.
 ///
-/// Threads: two threads must not receive (or send) on one socket at once. One may send while
-/// another receives only on a non-blocking socket: on a blocking one a timed call switches the
-/// mode for its own duration, and the other thread's call may switch it back under it, which takes
-/// the time-out's bound away (the sockets of `ConnectTcp` and `CConnection` are non-blocking).
+/// Every wait sleeps (`WaitForSocket`) and goes on after a signal handler has run, with SA_RESTART
+/// or without, a timed one for the time that is left. The socket's mode does not matter and is
+/// never changed: each system call is told not to block, so a blocking socket stays blocking for
+/// its other users.
+///
+/// Threads: two threads must not receive (or send) on one socket at once; one may send while
+/// another receives, and each direction's waits keep their own bounds.
 ssize_t ReceiveExactly(ACE_SOCK_Stream* stream, void* buffer, size_t count,
                        const ACE_Time_Value* timeout, size_t* moved);
 

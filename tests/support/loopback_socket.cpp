@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace sonvik::test {
 
@@ -170,6 +171,22 @@ bool PeerClosedWithoutData(int fd, std::chrono::milliseconds timeout) {
   }
   uint8_t byte = 0;
   return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+std::vector<UniqueFd> FillAcceptQueue(uint16_t port) {
+  // More than a backlog of 0 admits, in case the system rounds it up.
+  constexpr int kAttempts = 4;
+  constexpr auto kSettle = 100ms;
+  std::vector<UniqueFd> attempts;
+  const sockaddr_in address = LoopbackAddress(port);
+  for (int i = 0; i < kAttempts; ++i) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    // Non-blocking: the attempt is under way (EINPROGRESS) and takes its place in the queue.
+    (void)::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    attempts.push_back(std::move(fd));
+  }
+  std::this_thread::sleep_for(kSettle);
+  return attempts;
 }
 
 void AbortConnection(UniqueFd& fd) {

@@ -61,6 +61,12 @@ uint16_t FindFreeLoopbackPort();
 /// A blocking TCP connection to 127.0.0.1:`port`; throws std::runtime_error when it fails.
 UniqueFd ConnectToLoopback(uint16_t port);
 
+/// Starts enough connection attempts to 127.0.0.1:`port` to fill the accept queue of a listener
+/// made with backlog 0 that accepts nothing, and waits a moment for them to take their places; a
+/// further attempt then gets no answer until the listener accepts. Closing the descriptors that
+/// come back ends the attempts.
+std::vector<UniqueFd> FillAcceptQueue(uint16_t port);
+
 /// Sends every byte; false when the peer has gone (never raises SIGPIPE).
 bool SendAll(int fd, std::span<const uint8_t> bytes);
 bool SendAll(int fd, const std::string& bytes);

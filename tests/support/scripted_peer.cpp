@@ -43,6 +43,7 @@ void ScriptedPeer::Run(const std::vector<ScriptStep>& script, Ending ending,
     if (!complete) {
       return;
     }
+    std::this_thread::sleep_for(step.replyDelay);
     if (!step.reply.empty() && !SendAll(connection.Get(), step.reply)) {
       return;
     }

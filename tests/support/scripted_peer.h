@@ -15,10 +15,11 @@
 namespace sonvik::test {
 
 /// One turn of the script: receive exactly `expect` bytes' worth (what arrived is kept for the test
-/// to compare), then send `reply`.
+/// to compare), then, after `replyDelay`, send `reply`. A step that expects nothing only sends.
 struct ScriptStep {
   std::vector<uint8_t> expect;
   std::vector<uint8_t> reply;
+  std::chrono::milliseconds replyDelay{0};
 };
 
 class ScriptedPeer {

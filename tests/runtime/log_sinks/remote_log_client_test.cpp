@@ -1,6 +1,8 @@
 #include "runtime/log_sinks/remote_log_client.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include "runtime/streams/memory_reader.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/process_reactor_loop.h"
+#include "tests/support/signal_storm.h"
 #include "tests/support/wait_until.h"
 
 namespace sonvik {
@@ -239,6 +242,85 @@ TEST(LogClientTest, ServerGoingAwayWhileThreadsLogIsClean) {
   client.reset();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(sent.load(), kThreads * kRecordsEach);
+}
+
+// Signals at the logging thread while its sends wait for a slow server: every record arrives whole
+// and in order, and the connection stands throughout.
+TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
+  constexpr int kRecords = 1500;
+  constexpr size_t kMessageSize = 4000;
+  constexpr size_t kReadPiece = 4096;
+  constexpr auto kReadPause = 1ms;
+  constexpr int kReceiveBuffer = 16 * 1024;
+  constexpr auto kSignalInterval = 30ms;
+  for (const test::Restart restart : {test::Restart::kYes, test::Restart::kNo}) {
+    SCOPED_TRACE(test::ToText(restart));
+    test::ProcessReactorLoop loop;
+    test::LoopbackListener server;
+    testing::internal::CaptureStdout();
+    auto client = std::make_unique<CLogClient>("127.0.0.1", server.Port());
+    test::UniqueFd connection = server.Accept();
+    ASSERT_TRUE(connection.IsValid());
+    setsockopt(connection.Get(), SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+    auto message = [&](int i) {
+      std::string text = "[I] record " + std::to_string(i) + " ";
+      text.resize(kMessageSize, static_cast<char>('a' + i % 26));
+      return text;
+    };
+    Bytes wire;
+    std::thread reader([&] {
+      // Slowly, in small pieces, until the client has gone and closed the connection.
+      for (;;) {
+        const Bytes piece = test::ReceiveBytes(connection.Get(), kReadPiece, 10s);
+        wire.insert(wire.end(), piece.begin(), piece.end());
+        if (piece.size() < kReadPiece) return;
+        std::this_thread::sleep_for(kReadPause);
+      }
+    });
+    bool connectedThroughout = true;
+    {
+      const test::SignalStorm storm(pthread_self(), restart, kSignalInterval);
+      for (int i = 0; i < kRecords; ++i) {
+        client->Send(CLogRecord("svc", "<address>", message(i), 2));
+        connectedThroughout = connectedThroughout && client->IsConnected();
+      }
+      EXPECT_GE(test::SignalStorm::HandlerRuns(), 10);
+    }
+    client.reset();
+    reader.join();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(connectedThroughout);
+
+    WireDecoder decoder(wire);
+    int arrived = 0;
+    for (; arrived < kRecords; ++arrived) {
+      const std::optional<WireRecord> got = decoder.Next();
+      if (!got.has_value() || got->message != message(arrived)) break;
+    }
+    EXPECT_EQ(arrived, kRecords) << "of " << wire.size() << " bytes";
+    EXPECT_TRUE(decoder.AtEnd());
+  }
+}
+
+// A record that cannot go out ends the connection, as the server going would: the client says it
+// is not connected, and that record and what is logged after it go to the standard output. No
+// reactor loop runs here, so only the failed send can tell.
+TEST(LogClientTest, ARecordThatCannotBeSentEndsTheConnection) {
+  test::LoopbackListener server;
+  testing::internal::CaptureStdout();
+  {
+    CLogClient client("127.0.0.1", server.Port());
+    test::UniqueFd connection = server.Accept();
+    ASSERT_TRUE(client.IsConnected());
+    test::AbortConnection(connection);
+    std::this_thread::sleep_for(50ms);
+    client.Send(CLogRecord("svc", "<address>", "[E] into the void", 5));
+    EXPECT_FALSE(client.IsConnected());
+    client.Send(CLogRecord("svc", "<address>", "[W] after the failure", 4));
+  }
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(Holds(output, "LogSender: handle_close handle = "));
+  EXPECT_TRUE(Holds(output, "[E] into the void\n[W] after the failure\n"));
 }
 
 }  // namespace

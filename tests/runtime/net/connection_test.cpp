@@ -8,12 +8,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "runtime/streams/binary_writer.h"
 #include "tests/support/ace_loopback.h"
 #include "tests/support/loopback_socket.h"
+#include "tests/support/socket_watchdog.h"
 
 namespace sonvik {
 namespace {
@@ -249,35 +248,6 @@ TEST(ConnectionTest, ConcurrentSendersAndReceiverKeepRecordsWhole) {
   EXPECT_EQ(countB, kRecords);
 }
 
-// Shuts the socket under test down both ways when the call being watched has not returned within
-// `limit`: a wait that its time-out failed to bound then ends the round instead of the test.
-class Watchdog {
- public:
-  Watchdog(ACE_HANDLE handle, std::chrono::milliseconds limit)
-      : thread_([this, handle, limit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
-            ::shutdown(handle, SHUT_RDWR);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 // The test's end of the connection, driven without blocking until `stop` is set: it reads
 // everything (and says nothing) or talks without pause (and reads nothing).
 void DrivePeer(int fd, bool talk, const std::atomic<bool>& stop) {
@@ -338,7 +308,7 @@ TEST_P(CrossTrafficTest, EachTimedWaitEndsWithinItsOwnTimeOut) {
     CommunicationStatus status = kCommunicationSuccess;
     const Clock::time_point start = Clock::now();
     {
-      const Watchdog watchdog(pair.stream.get_handle(), kBound + 2s);
+      const test::SocketWatchdog watchdog(pair.stream.get_handle(), kBound + 2s);
       status = c.timedReceive ? connection.Receive(received, &timeout)
                               : connection.Send(large, &timeout);
     }

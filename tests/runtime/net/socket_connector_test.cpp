@@ -1,13 +1,11 @@
 #include "runtime/net/socket_connector.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,6 +313,47 @@ CSocksSettings Proxy(int version, const std::string& host, int port) {
   return settings;
 }
 
+// A caller of the connector gets a blocking stream, as it always did: one plain receive waits for
+// what the server sends a while later, whether the connection is direct or through a proxy, and
+// with a time-out or without.
+TEST(SocketConnectorTest, CallersGetABlockingStream) {
+  constexpr auto kServerDelay = 300ms;
+  const Bytes greeting(16, 0x47);
+  const ACE_Time_Value timeout(3);
+  for (const bool viaProxy : {false, true}) {
+    for (const ACE_Time_Value* wait : {static_cast<const ACE_Time_Value*>(nullptr), &timeout}) {
+      SCOPED_TRACE(std::string(viaProxy ? "through SOCKS 5" : "direct") +
+                   (wait != nullptr ? ", with a time-out" : ", without a time-out"));
+      test::LoopbackListener server;
+      std::thread direct;
+      std::optional<ScriptedPeer> proxy;
+      if (viaProxy) {
+        proxy.emplace(std::vector<ScriptStep>{
+            kSelectNone, {kConnectByAddress, ConnectReply(0)}, {{}, greeting, kServerDelay}});
+      } else {
+        direct = std::thread([&] {
+          test::UniqueFd connection = server.Accept(3000ms);
+          std::this_thread::sleep_for(kServerDelay);
+          test::SendAll(connection.Get(), greeting);
+          test::ReceiveUntilClosed(connection.Get(), 3000ms);
+        });
+      }
+      CSocketConnector connector(viaProxy ? LocalProxy(5, proxy->Port(), "", "", "")
+                                          : CSocksSettings{});
+      ACE_SOCK_Stream stream;
+      const ACE_INET_Addr target(viaProxy ? 8080 : server.Port(), "127.0.0.1");
+      ASSERT_EQ(connector.connect(stream, target, wait), 0);
+      Bytes received(greeting.size());
+      EXPECT_EQ(stream.recv(received.data(), received.size()),
+                static_cast<ssize_t>(greeting.size()))
+          << std::strerror(errno);
+      EXPECT_EQ(received, greeting);
+      stream.close();
+      if (direct.joinable()) direct.join();
+    }
+  }
+}
+
 TEST(SocketConnectorTest, IncompleteProxySettingsConnectDirectly) {
   test::LoopbackListener proxy;
   const std::vector<CSocksSettings> direct = {
@@ -421,18 +460,7 @@ TEST(SocketConnectorTest, RefusedConnectionIsLoggedWithErrno) {
 TEST(SocketConnectorTest, ConnectionTimeOutIsLoggedAsCommunicationTimeout) {
   // A listener that accepts nothing, with its short queue full: further attempts get no answer.
   test::LoopbackListener silent(0);
-  std::vector<test::UniqueFd> queued;
-  for (int i = 0; i < 4; ++i) {
-    test::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(silent.Port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Non-blocking: the attempt is under way (EINPROGRESS) and takes its place in the queue.
-    (void)::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    queued.push_back(std::move(fd));
-  }
-  std::this_thread::sleep_for(100ms);
+  const std::vector<test::UniqueFd> queued = test::FillAcceptQueue(silent.Port());
 
   test::LogCapture log;
   CSocketConnector connector{CSocksSettings{}};

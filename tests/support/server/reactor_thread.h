@@ -28,6 +28,8 @@ class ReactorThread {
   ReactorThread& operator=(const ReactorThread&) = delete;
 
   ACE_Reactor* Get() { return &reactor_; }
+  /// The thread that runs the loop, e.g. to send it signals.
+  std::thread::native_handle_type LoopThread() { return loop_.native_handle(); }
 
  private:
   ACE_Reactor reactor_;

@@ -1,0 +1,95 @@
+// The proxy while a host's signal handler runs again and again on the thread of the reactor's
+// loop, which reads the replies: every reply arrives and the connection is never reported lost.
+
+// The reactor's templates are instantiated here; what the optimiser then thinks of ACE's own
+// code is not this test's concern.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <ace/Select_Reactor.h>
+#pragma GCC diagnostic pop
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/server/proxy_fixture.h"
+#include "tests/support/signal_storm.h"
+
+namespace sonvik {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Restart;
+using test::ServerSide;
+using test::WireMatch;
+
+constexpr int kReplies = 6;
+constexpr auto kSignalInterval = 5ms;
+// The server sends each reply in two pieces with this pause between them, so that the reply
+// handler waits inside a message as well as between messages.
+constexpr auto kPause = 100ms;
+
+TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
+  for (const Restart restart : {Restart::kYes, Restart::kNo}) {
+    SCOPED_TRACE(test::ToText(restart));
+    // A host with signal handlers runs a loop that goes on when select is interrupted; ACE's
+    // default reactor would return from its loop instead.
+    test::ReactorThread reactor(new ACE_Select_Reactor(ACE_Select_Reactor::DEFAULT_SIZE, true));
+    test::RecordingCallback callback;
+    CSessionParams params;
+    auto proxy =
+        std::make_unique<CFingerprintServerProxy>(7, "stream-A", &params, &callback, reactor.Get());
+    test::LoopbackListener listener;
+    std::vector<WireMatch> matches;
+    matches.reserve(kReplies);
+    for (int i = 0; i < kReplies; ++i) {
+      matches.push_back({static_cast<float>(i), 0.5f, static_cast<uint32_t>(100 + i), 0u, true,
+                         "artist " + std::to_string(i), "title", std::string(900, 'x')});
+    }
+    std::optional<test::WireMessage> close;
+    bool clientClosed = false;
+    std::jthread server([&] {
+      ServerSide peer(listener.Accept(), 10s);
+      if (!test::AcceptSession(peer)) return;
+      for (const WireMatch& match : matches) {
+        const std::vector<uint8_t> reply = test::IdentificationReplyBytes({match});
+        const size_t half = reply.size() / 2;
+        std::this_thread::sleep_for(kPause);
+        if (!peer.Send({reply.begin(), reply.begin() + half})) return;
+        std::this_thread::sleep_for(kPause);
+        if (!peer.Send({reply.begin() + half, reply.end()})) return;
+      }
+      close = peer.ReadMessage();
+      clientClosed = peer.ClientClosed();
+    });
+
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port(), 0)),
+              CFingerprintServerProxy::kConnected);
+    {
+      const test::SignalStorm storm(reactor.LoopThread(), restart, kSignalInterval);
+      EXPECT_TRUE(callback.WaitForReplies(kReplies));
+      EXPECT_GE(test::SignalStorm::HandlerRuns(), 100);
+    }
+    proxy->DisConnect();
+    server.join();
+
+    const auto replies = callback.Replies();
+    ASSERT_EQ(replies.size(), static_cast<size_t>(kReplies));
+    for (int i = 0; i < kReplies; ++i) {
+      ASSERT_EQ(replies[i].results.size(), 1u) << "reply " << i;
+      EXPECT_EQ(replies[i].results[0].songId.low, static_cast<uint32_t>(100 + i));
+      EXPECT_EQ(replies[i].results[0].metaData1, "artist " + std::to_string(i));
+      EXPECT_EQ(replies[i].results[0].metaData3, std::string(900, 'x'));
+    }
+    EXPECT_EQ(callback.Losses(), 0);
+    ASSERT_TRUE(close.has_value());
+    EXPECT_EQ(close->tag, 1u);
+    EXPECT_TRUE(clientClosed);
+  }
+}
+
+}  // namespace
+}  // namespace sonvik
