@@ -231,13 +231,13 @@ CFingerprintServerProxy::StopDeadline CFingerprintServerProxy::StopDeadlineFromN
 
 void CFingerprintServerProxy::StopHandling(StopDeadline deadline) {
   LogDebug("CFingerprintServerProxy::StopHandling()");
-  // The reply handler goes first: whatever it would still read reaches nobody, and the reactor's
-  // thread, which may be inside a read, is the user's.
-  replyHandler_->Shutdown();
   sendThread_->RequestStop();
-  if (!sendThread_->WaitForEnd(deadline)) {
-    // A server that reads nothing holds the send under way; it ends now, with a failed send.
-    (void)ACE_OS::shutdown(connection_->get_handle(), ACE_SHUTDOWN_BOTH);
+  const bool sendThreadEnded = sendThread_->WaitForEnd(deadline);
+  // Ends a read under way at once, however slowly the server feeds it.
+  replyHandler_->Shutdown();
+  if (!sendThreadEnded) {
+    // A server that reads nothing holds up the send under way; it fails now.
+    (void)ACE_OS::shutdown(connection_->get_handle(), ACE_SHUTDOWN_WRITE);
   }
   sendThread_->Join();
   replyHandler_->Synch();

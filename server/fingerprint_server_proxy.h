@@ -117,9 +117,9 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   /// again). On any failure no connection and no send thread is left.
   int Connect(const CServerConnectParams& params);
 
-  /// When connected: stops the delivery to the callback, takes the reply handler off the reactor
-  /// (a reply under way is cut off), stops the send thread (discarding what is queued), sends the
-  /// session close, waits 100 ms and closes the connection. Otherwise nothing.
+  /// When connected: stops the delivery to the callback, stops the send thread (discarding what
+  /// is queued), takes the reply handler off the reactor (cutting off a reply under way), sends
+  /// the session close, waits 100 ms and closes the connection. Otherwise nothing.
   ///
   /// The stop does not wait for the server: it returns within the connection's time-out (or
   /// kStopSecondsWithoutTimeout when it has none) and the 100 ms, whatever the server sends or
@@ -129,8 +129,8 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   void DisConnect();
 
   /// Queues a copy of `block` for the send thread. False, queuing nothing, while no send thread
-  /// runs: before the first Connect, after DisConnect and after a send failed. True otherwise,
-  /// also for a block dropped over the limit.
+  /// runs: before the first Connect, from the start of DisConnect on and after a send failed. True
+  /// otherwise, also for a block dropped over the limit.
   bool SendFingerprintBlock(const CFingerprintBlock& block);
 
   /// Takes effect at the next Connect.

@@ -421,6 +421,8 @@ TEST_F(ProxyTest, DisConnectEndsWithinTheTimeOutWhateverTheServerDoes) {
           heldUp = true;
           break;
         case StopCase::kClose:
+          // A loss drops what is not yet delivered: the replies are delivered first.
+          callback_.WaitForReplies(2);
           peer.Close();
           return;
         case StopCase::kNothing:
