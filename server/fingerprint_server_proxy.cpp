@@ -2,8 +2,10 @@
 
 #include <ace/Guard_T.h>
 #include <ace/INET_Addr.h>
+#include <ace/OS_NS_sys_socket.h>
 #include <ace/SOCK_Stream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -101,7 +103,7 @@ int CFingerprintServerProxy::Connect(const CServerConnectParams& params) {
     LogDebug("CFingerprintServerProxy::Connect(..) for stream ID '%s'>  starting threads failed",
              streamId_.Get().c_str());
     callbackThread_.StopDispatching();
-    StopSession();
+    StopSession(StopDeadlineFromNow());
     CloseConnection();
     return kHandlingNotStarted;
   }
@@ -210,26 +212,49 @@ void CFingerprintServerProxy::DisConnect() {
   LogDebug("CFingerprintServerProxy::DisConnect()");
   ACE_Guard<ACE_Token> guard(lock_);
   if (connected_) {
+    const StopDeadline deadline = StopDeadlineFromNow();
+    // First, so that nothing the stop cuts off reaches the callback as a loss.
     callbackThread_.StopDispatching();
-    StopHandling();
-    StopSession();
+    StopHandling(deadline);
+    StopSession(deadline);
     CloseConnection();
     connected_ = false;
   }
 }
 
-void CFingerprintServerProxy::StopHandling() {
+CFingerprintServerProxy::StopDeadline CFingerprintServerProxy::StopDeadlineFromNow() const {
+  const std::chrono::milliseconds stop = timeout_ != nullptr
+                                             ? std::chrono::milliseconds(timeout_->msec())
+                                             : std::chrono::seconds(kStopSecondsWithoutTimeout);
+  return std::chrono::steady_clock::now() + stop;
+}
+
+void CFingerprintServerProxy::StopHandling(StopDeadline deadline) {
   LogDebug("CFingerprintServerProxy::StopHandling()");
   sendThread_->RequestStop();
-  sendThread_->Join();
+  const bool sendThreadEnded = sendThread_->WaitForEnd(deadline);
+  // Ends a read under way at once, however slowly the server feeds it.
   replyHandler_->Shutdown();
+  if (!sendThreadEnded) {
+    // A server that reads nothing holds up the send under way; it fails now.
+    (void)ACE_OS::shutdown(connection_->get_handle(), ACE_SHUTDOWN_WRITE);
+  }
+  sendThread_->Join();
   replyHandler_->Synch();
 }
 
-void CFingerprintServerProxy::StopSession() {
+void CFingerprintServerProxy::StopSession(StopDeadline deadline) {
   LogDebug("CFingerprintServerProxy::StopSession()");
   const CTaggedMessage<SessionCloseMessage> close(kTagSessionClose);
-  const CommunicationStatus result = connection_->Send(close, timeout_);
+  // The close waits for room no longer than the stop may last; once that is over it still goes
+  // out when the socket has room for it.
+  const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                             std::chrono::steady_clock::duration::zero());
+  ACE_Time_Value wait(std::chrono::duration_cast<std::chrono::microseconds>(left));
+  if (timeout_ != nullptr && *timeout_ < wait) {
+    wait = *timeout_;
+  }
+  const CommunicationStatus result = connection_->Send(close, &wait);
   if (result != kCommunicationSuccess) {
     LogError(
         "StopSession() (Send SessionCloseMessage for stream ID '%s' with timeout %d s) failed: "

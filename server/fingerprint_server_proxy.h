@@ -4,6 +4,7 @@
 #include <ace/Token.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,10 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   /// Blocks that may wait for the send thread.
   static constexpr int kBlockQueueCapacity = 100;
 
+  /// How long DisConnect gives a connection without a time-out to end its session (see
+  /// DisConnect).
+  static constexpr int kStopSecondsWithoutTimeout = 5;
+
   /// Copies `params` and the texts, and starts the callback thread, which runs until the proxy is
   /// destroyed. `params`, `callback` and `reactor` must not be null; the callback and the reactor
   /// are not owned and must outlive the proxy. `sessionValue` and `streamId` go into each session
@@ -113,13 +118,19 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   int Connect(const CServerConnectParams& params);
 
   /// When connected: stops the delivery to the callback, stops the send thread (discarding what
-  /// is queued), takes the reply handler off the reactor, sends the session close, waits 100 ms
-  /// and closes the connection. Otherwise nothing.
+  /// is queued), takes the reply handler off the reactor (cutting off a reply under way), sends
+  /// the session close, waits 100 ms and closes the connection. Otherwise nothing.
+  ///
+  /// The stop does not wait for the server: it returns within the connection's time-out (or
+  /// kStopSecondsWithoutTimeout when it has none) and the 100 ms, whatever the server sends or
+  /// withholds. Should the server, by reading nothing, hold a block or the close up to then, the
+  /// socket is shut down: the send under way ends at once and the close is not sent. Replies
+  /// delivered before DisConnect stay delivered; DisConnect is no loss of the connection.
   void DisConnect();
 
   /// Queues a copy of `block` for the send thread. False, queuing nothing, while no send thread
-  /// runs: before the first Connect, after DisConnect and after a send failed. True otherwise,
-  /// also for a block dropped over the limit.
+  /// runs: before the first Connect, from the start of DisConnect on and after a send failed. True
+  /// otherwise, also for a block dropped over the limit.
   bool SendFingerprintBlock(const CFingerprintBlock& block);
 
   /// Takes effect at the next Connect.
@@ -141,12 +152,17 @@ class CFingerprintServerProxy : private CTaggedMessageHandler<CSessionReplyMessa
   class SendThread;
   class CReplyHandler;
 
+  using StopDeadline = std::chrono::steady_clock::time_point;
+
   void SetTimeout(int seconds);
   int OpenConnection(const CServerConnectParams& params);
   int StartSession(std::string& streamIdSent);
   int StartHandling(const std::string& streamIdSent);
-  void StopSession();
-  void StopHandling();
+  /// When a stop begun now must be over: the connection's time-out, or
+  /// kStopSecondsWithoutTimeout, from now.
+  StopDeadline StopDeadlineFromNow() const;
+  void StopSession(StopDeadline deadline);
+  void StopHandling(StopDeadline deadline);
   void CloseConnection();
   void OnMessage(CTaggedMessage<CSessionReplyMessage>& message) override;
 

@@ -1,5 +1,6 @@
 #include "server/reply_handler.h"
 
+#include <ace/OS_NS_sys_socket.h>
 #include <ace/Reactor.h>
 
 #include <chrono>
@@ -35,6 +36,7 @@ int CFingerprintServerProxy::CReplyHandler::Open(CConnection* connection) {
   LogDebug("CFingerprintServerProxy::CReplyHandler::Open(pConnection = 0x%" PRIXPTR ")",
            reinterpret_cast<uintptr_t>(connection));
   connection_ = connection;
+  stopping_ = false;
   running_ = true;
   const int result =
       reactor()->register_handler(connection->get_handle(), this, ACE_Event_Handler::READ_MASK);
@@ -47,7 +49,12 @@ int CFingerprintServerProxy::CReplyHandler::Open(CConnection* connection) {
 int CFingerprintServerProxy::CReplyHandler::Shutdown() {
   LogDebug("CFingerprintServerProxy::CReplyHandler::Shutdown()");
   if (running_) {
-    // The reactor closes the handler once no read is under way; the result tells nothing more.
+    stopping_ = true;
+    // The reactor holds its lock over a read under way and takes the handler off only after it;
+    // with the reading side ended, that read returns at once instead of when the server pleases.
+    // A socket already gone makes the call fail, which changes nothing.
+    (void)ACE_OS::shutdown(connection_->get_handle(), ACE_SHUTDOWN_READ);
+    // The result tells nothing more: a handler that the reactor has just closed is simply gone.
     reactor()->remove_handler(this, ACE_Event_Handler::READ_MASK);
   }
   return 0;
@@ -74,7 +81,7 @@ int CFingerprintServerProxy::CReplyHandler::handle_input(ACE_HANDLE handle) {
     return 0;
   }
   callbackThread_->NotifyConnectionLost();
-  if (result != kCommunicationEndOfStream) {
+  if (result != kCommunicationEndOfStream && !stopping_) {
     LogError(
         "CReplyHandler::handle_input(..) for stream ID '%s' with timeout %d s failed: Error %s ",
         streamId_->Get().c_str(), TimeoutSeconds(timeout), GetCommunicationStatusText(result));

@@ -26,6 +26,10 @@ class CStreamIdText;
 /// The reactor's event-loop thread runs handle_input, OnMessage and handle_close; the connecting
 /// thread runs Open, Shutdown and Synch. Synch waits, polling every 100 ms, until the reactor has
 /// closed the handler, so the event loop must keep running meanwhile.
+///
+/// Shutdown does not wait for the server: it ends the reading side of the socket first, so that a
+/// read under way ends at once, however slowly the server feeds it, and the reactor is free to
+/// take the handler off. The sending side stays open.
 class CFingerprintServerProxy::CReplyHandler
     : public ACE_Event_Handler,
       public CTaggedMessageHandler<CFingerprintReplyMessageWithMetaData> {
@@ -40,7 +44,10 @@ class CFingerprintServerProxy::CReplyHandler
   /// Registers for input on `connection` (not owned; alive until Synch has returned). Returns the
   /// reactor's registration result, 0 on success; on failure the handler stays idle.
   virtual int Open(CConnection* connection);
-  /// Asks the reactor to take the handler off, when it is still on. Returns 0.
+  /// When the handler is still on: ends the socket's reading side, so that what is read from
+  /// now on ends at the end of the bytes that have arrived, and asks the reactor to take the
+  /// handler off. A read cut short this way is no error of the server's and is not logged. The
+  /// callback thread must have stopped dispatching, since the cut read reports a loss. Returns 0.
   int Shutdown();
   /// Returns, with 0, once the reactor has closed the handler.
   int Synch();
@@ -60,6 +67,8 @@ class CFingerprintServerProxy::CReplyHandler
   CConnection* connection_ = nullptr;
   [[maybe_unused]] CServerCallback* callback_;
   std::atomic<bool> running_{false};
+  /// Set by Shutdown: a failed read from then on is the stop's doing.
+  std::atomic<bool> stopping_{false};
   CServerCallbackThread* callbackThread_;
   const ACE_Time_Value* const* timeout_;
   CStreamIdText* streamId_;

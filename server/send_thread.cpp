@@ -82,6 +82,7 @@ void CFingerprintServerProxy::SendThread::SendLoop() {
             "(Timeout = %d, Error = %s)",
             block.streamId.c_str(), TimeoutSeconds(*timeout_), GetCommunicationStatusText(status));
       }
+      KeepSendingIf(status);
     }
 
     // Sent whatever the update gave: a failed update has failed the connection's sending side,
@@ -99,6 +100,7 @@ void CFingerprintServerProxy::SendThread::SendLoop() {
           "(Timeout = %d, Error = %s)",
           block.streamId.c_str(), TimeoutSeconds(*timeout_), GetCommunicationStatusText(status));
     }
+    KeepSendingIf(status);
   }
 }
 
@@ -120,9 +122,22 @@ void CFingerprintServerProxy::SendThread::DrainLoop() {
 }
 
 CommunicationStatus CFingerprintServerProxy::SendThread::Send(const CSerializable& message) {
-  const CommunicationStatus status = connection_->Send(message, *timeout_);
+  return connection_->Send(message, *timeout_);
+}
+
+void CFingerprintServerProxy::SendThread::KeepSendingIf(CommunicationStatus status) {
   running_ = status == kCommunicationSuccess;
-  return status;
+}
+
+bool CFingerprintServerProxy::SendThread::WaitForEnd(
+    std::chrono::steady_clock::time_point deadline) const {
+  while (thr_count() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndPollMilliseconds));
+  }
+  return true;
 }
 
 void CFingerprintServerProxy::SendThread::Sleep() {

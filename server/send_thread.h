@@ -3,6 +3,7 @@
 #include <ace/Time_Value.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "runtime/streams/communication_status.h"
@@ -38,8 +39,14 @@ class CFingerprintServerProxy::SendThread : public CBasicTask {
   /// `IsRunning` false, when the thread could not be started.
   int open(CConnection* connection, const std::string& streamIdHeard);
 
-  /// Sending is allowed: from open until a send fails or the thread ends.
-  bool IsRunning() const { return running_.load(); }
+  /// Blocks are taken: from open until a send fails or a stop is requested. Refusing blocks from
+  /// the stop request on is what lets the thread's discarding end while another thread keeps
+  /// handing blocks over.
+  bool IsRunning() const { return running_.load() && !IsStopRequested(); }
+
+  /// Waits until the thread has ended (its Join then returns at once) or `deadline` has passed;
+  /// true in the first case.
+  bool WaitForEnd(std::chrono::steady_clock::time_point deadline) const;
 
   int Run() override;
 
@@ -47,11 +54,15 @@ class CFingerprintServerProxy::SendThread : public CBasicTask {
   using CBasicTask::open;
 
   static constexpr int kIdleSleepMilliseconds = 100;
+  static constexpr int kEndPollMilliseconds = 10;
 
   void SendLoop();
   void DrainLoop();
-  /// Sends `message` with the current time-out; sending stays allowed only when it went out.
+  /// Sends `message` with the current time-out.
   CommunicationStatus Send(const CSerializable& message);
+  /// Sending stays allowed only when the last send went out. Called after the send's log line,
+  /// so that whoever sees blocks refused finds the reason in the log.
+  void KeepSendingIf(CommunicationStatus status);
   static void Sleep();
 
   CBoundedQueue<CFingerprintBlock>* queue_;

@@ -354,5 +354,128 @@ TEST_F(ProxyTest, AServerThatStallsInsideAReplyWhileBlocksAreSentIsLostWithinThe
   EXPECT_EQ(late, 0) << "of " << kRounds << " rounds, the loss or DisConnect came late";
 }
 
+// What the server does once the session runs and two whole replies have gone out.
+struct StopCase {
+  std::string name;
+  enum Sends { kTrickle, kWithhold, kNothing, kClose } sends;
+  /// Reads nothing, so that the blocks fill the socket's buffers and the sends block.
+  bool readsNothing;
+  int timeoutSeconds;
+};
+
+// However the server holds the client up, on the reading side, the sending side or both, with a
+// time-out or without one, DisConnect returns within the stop's bound; the replies delivered
+// before it stay delivered, and a DisConnect is no loss: the callback hears of none, neither then
+// nor after the next Connect (a later case), and no read error is logged for it.
+TEST_F(ProxyTest, DisConnectEndsWithinTheTimeOutWhateverTheServerDoes) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBlocks = 400;
+  constexpr auto kTrickleEvery = 500ms;
+  // A server whose client has not let go by then gives up, so that a client that would wait for
+  // it fails the case rather than hanging the test.
+  constexpr auto kGiveUp = 12s;
+  const std::vector<StopCase> cases = {
+      {"trickles a reply", StopCase::kTrickle, false, 1},
+      {"trickles a reply and reads nothing", StopCase::kTrickle, true, 1},
+      {"closes", StopCase::kClose, false, 1},
+      {"withholds the rest of a reply", StopCase::kWithhold, false, 3},
+      {"sends nothing and reads nothing", StopCase::kNothing, true, 1},
+      {"trickles a reply and reads nothing, without a time-out", StopCase::kTrickle, true, 0},
+  };
+  const std::vector<uint8_t> reply = test::IdentificationReplyBytes({kMatch});
+  // A reply that takes far longer to trickle than any bound: it holds a text of 4000 bytes.
+  test::WireMatch longMatch = kMatch;
+  longMatch.text1 = std::string(4000, 't');
+  const std::vector<uint8_t> longReply = test::IdentificationReplyBytes({longMatch});
+
+  auto proxy = MakeProxy();
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    callback_.Reset();
+    test::LogCapture log;
+    test::LoopbackListener listener;
+    std::atomic<int> queued{0};
+    std::atomic<bool> heldUp{false};
+    std::atomic<bool> clientDone{false};
+    std::jthread server([&] {
+      ServerSide peer(listener.Accept(), 10s);
+      if (!peer.IsValid()) return;
+      const int client = test::ClientEndOf(peer.Fd());
+      if (c.readsNothing) {
+        ASSERT_TRUE(test::ShrinkSocketBuffers(peer.Fd()));
+      }
+      if (!test::AcceptSession(peer) || !peer.Send(reply) || !peer.Send(reply)) return;
+      const Clock::time_point giveUp = Clock::now() + kGiveUp;
+      switch (c.sends) {
+        case StopCase::kTrickle:
+          for (size_t i = 0; i < longReply.size() && !clientDone && Clock::now() < giveUp; ++i) {
+            if (!peer.Send({longReply[i]})) break;
+            // A few bytes in, the reply handler is inside the reply.
+            if (i == 2) heldUp = true;
+            std::this_thread::sleep_for(kTrickleEvery);
+          }
+          break;
+        case StopCase::kWithhold:
+          ASSERT_TRUE(peer.Send({longReply.begin(), longReply.begin() + 10}));
+          ASSERT_TRUE(test::WaitUntil([&] { return UnreadAt(client) == 0; }));
+          heldUp = true;
+          break;
+        case StopCase::kClose:
+          // A loss drops what is not yet delivered: the replies are delivered first.
+          callback_.WaitForReplies(2);
+          peer.Close();
+          return;
+        case StopCase::kNothing:
+          heldUp = true;
+          break;
+      }
+      test::WaitUntil([&] { return clientDone.load(); },
+                      std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()));
+    });
+
+    ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port(), c.timeoutSeconds)), 0);
+    ASSERT_TRUE(callback_.WaitForReplies(2));
+    std::jthread feeder;
+    if (c.readsNothing) {
+      feeder = std::jthread([&] {
+        for (int i = 0;
+             i < kBlocks && proxy->SendFingerprintBlock(test::NumberedBlock(i, "stream-A")); ++i) {
+          queued = i + 1;
+        }
+      });
+      EXPECT_TRUE(HeldBack(queued, kBlocks));
+    }
+    if (c.sends == StopCase::kClose) {
+      EXPECT_TRUE(callback_.WaitForLosses(1));
+    } else {
+      EXPECT_TRUE(test::WaitUntil([&] { return heldUp.load(); }, 10s));
+    }
+    const Clock::time_point start = Clock::now();
+    proxy->DisConnect();
+    const auto took = Clock::now() - start;
+    clientDone = true;
+    if (feeder.joinable()) feeder.join();
+    server.join();
+
+    const int stopSeconds = c.timeoutSeconds > 0
+                                ? c.timeoutSeconds
+                                : CFingerprintServerProxy::kStopSecondsWithoutTimeout;
+    EXPECT_LT(took, std::chrono::seconds(stopSeconds + 1))
+        << "DisConnect took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms";
+    const auto replies = callback_.Replies();
+    ASSERT_EQ(replies.size(), 2u);
+    for (const auto& r : replies) {
+      ASSERT_EQ(r.results.size(), 1u);
+      EXPECT_EQ(r.results[0].metaData3, "bc");
+    }
+    const int losses = c.sends == StopCase::kClose ? 1 : 0;
+    EXPECT_EQ(callback_.Losses(), losses);
+    if (losses == 0) {
+      EXPECT_FALSE(log.Contains("CReplyHandler::handle_input(..) for stream ID"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sonvik

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "tests/server/proxy_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/wait_until.h"
 
 namespace sonvik {
 namespace {
@@ -98,6 +100,54 @@ TEST_F(ProxyTest, DisConnectDiscardsTheQueuedBlocks) {
   EXPECT_GT(blocksReceived, 0);
   EXPECT_LT(blocksReceived, kSent - 50) << "the queued blocks were sent";
   EXPECT_TRUE(log.Contains("SendThread::svc()> Discarding fingerprint block completed"));
+}
+
+// DisConnect while another thread hands blocks over as fast as it can, the server reading them
+// all: the stop lets no further block in, so the send thread's discarding comes to an end and
+// DisConnect returns, however fast the other thread is.
+TEST_F(ProxyTest, DisConnectEndsWhileAnotherThreadKeepsSending) {
+  using Clock = std::chrono::steady_clock;
+  // Far longer than a stop takes; the feeder gives up then, so that a stop that waits for it
+  // fails the test rather than hanging it.
+  constexpr auto kGiveUp = 20s;
+  auto proxy = MakeProxy();
+  test::LoopbackListener listener;
+  std::jthread server([&] {
+    test::ServerSide peer(listener.Accept());
+    if (!test::AcceptSession(peer)) return;
+    while (peer.ReadMessage()) {
+    }
+  });
+  ASSERT_EQ(proxy->Connect(test::ServerAt(listener.Port())), 0);
+  const CFingerprintBlock block = test::NumberedBlock(0, "stream-A");
+  std::atomic<int> accepted{0};
+  std::atomic<bool> disconnected{false};
+  std::jthread feeder([&] {
+    for (const Clock::time_point giveUp = Clock::now() + kGiveUp;
+         !disconnected && Clock::now() < giveUp;) {
+      if (proxy->SendFingerprintBlock(block)) {
+        ++accepted;
+      } else {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+  });
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return accepted > 2 * CFingerprintServerProxy::kBlockQueueCapacity; }));
+  const int acceptedBefore = accepted;
+  const Clock::time_point start = Clock::now();
+  proxy->DisConnect();
+  const auto took = Clock::now() - start;
+  const int acceptedDuring = accepted - acceptedBefore;
+  disconnected = true;
+  feeder.join();
+  server.join();
+  EXPECT_LT(took, 5s) << "DisConnect took "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                      << " ms";
+  // Only blocks handed over before the stop began, and the one whose hand-over it overtook.
+  EXPECT_LT(acceptedDuring, CFingerprintServerProxy::kBlockQueueCapacity / 2);
+  EXPECT_FALSE(proxy->SendFingerprintBlock(block));
 }
 
 }  // namespace
