@@ -47,9 +47,13 @@ class CServerCallback;
 /// takes it off again; the user runs that reactor's event loop on one thread of its own for as long
 /// as the proxy may be connected, and the loop must keep running while Connect, DisConnect or the
 /// destructor run (DisConnect waits for the loop to let go of the handler). ACE's default reactor
-/// (a select reactor) serves: the thread that runs the loop first makes itself the owner.
+/// (a select reactor) serves: the thread that runs the loop first makes itself the owner. The
+/// proxy's reads and sends go on after a signal handler has run, on the loop's thread or its own;
+/// the loop itself returns when a handler interrupts its wait, unless the reactor is told to
+/// restart, so a program whose threads take signals says so before the loop runs.
 ///
 ///     ACE_Reactor reactor;
+///     reactor.restart(true);  // a signal handler on the loop's thread does not end the loop
 ///     std::thread loop([&] {
 ///       reactor.owner(ACE_Thread::self());
 ///       reactor.run_reactor_event_loop();
