@@ -1,12 +1,6 @@
 // The proxy while a host's signal handler runs again and again on the thread of the reactor's
 // loop, which reads the replies: every reply arrives and the connection is never reported lost.
 
-// The reactor's templates are instantiated here; what the optimiser then thinks of ACE's own
-// code is not this test's concern.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnull-dereference"
-#include <ace/Select_Reactor.h>
-#pragma GCC diagnostic pop
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,9 +29,9 @@ constexpr auto kPause = 100ms;
 TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
   for (const Restart restart : {Restart::kYes, Restart::kNo}) {
     SCOPED_TRACE(test::ToText(restart));
-    // A host with signal handlers runs a loop that goes on when select is interrupted; ACE's
-    // default reactor would return from its loop instead.
-    test::ReactorThread reactor(new ACE_Select_Reactor(ACE_Select_Reactor::DEFAULT_SIZE, true));
+    // ACE's default reactor, told to restart as the proxy's header asks of a program whose
+    // threads take signals; without that its loop would return at the first signal.
+    test::ReactorThread reactor(nullptr, /*restartAfterSignals=*/true);
     test::RecordingCallback callback;
     CSessionParams params;
     auto proxy =

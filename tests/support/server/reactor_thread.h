@@ -13,10 +13,14 @@ namespace sonvik::test {
 
 class ReactorThread {
  public:
-  /// Runs the loop of ACE's default reactor, or of `implementation` (owned from now on).
-  explicit ReactorThread(ACE_Reactor_Impl* implementation = nullptr)
-      : reactor_(implementation, implementation != nullptr), loop_([this] {
+  /// Runs the loop of ACE's default reactor, or of `implementation` (owned from now on). With
+  /// `restartAfterSignals` the reactor is told, before its loop runs, to go on when a signal
+  /// handler interrupts its wait, as a program whose threads take signals does.
+  explicit ReactorThread(ACE_Reactor_Impl* implementation = nullptr,
+                         bool restartAfterSignals = false)
+      : reactor_(implementation, implementation != nullptr), loop_([this, restartAfterSignals] {
           reactor_.owner(ACE_Thread::self());
+          (void)reactor_.restart(restartAfterSignals);
           reactor_.run_reactor_event_loop();
         }) {}
   ~ReactorThread() {
