@@ -6,9 +6,10 @@ SONVIK_BUILD_PACKAGES="cmake ninja-build g++ pkg-config libace-dev libnewmat10-d
   libmariadb-dev libgtest-dev libgmock-dev libbenchmark-dev"
 # What an installation needs at run time: ACE and newmat for the module, libsndfile for sonvik-host.
 SONVIK_RUNTIME_PACKAGES="libace-7.0.8 libnewmat10ldbl libsndfile1"
-# What a program built against the installed CMake package needs: a C++20 compiler, pkg-config and
-# the headers of ACE and newmat; the component database also the MySQL client's.
-SONVIK_TOOLKIT_PACKAGES="cmake g++ pkg-config libace-dev libnewmat10-dev"
+# What a program built against the installed CMake package needs: CMake with Ninja, which the
+# pages' commands configure with, a C++20 compiler, pkg-config and the headers of ACE and newmat;
+# the component database also the MySQL client's.
+SONVIK_TOOLKIT_PACKAGES="cmake ninja-build g++ pkg-config libace-dev libnewmat10-dev"
 SONVIK_DATABASE_PACKAGES="libmariadb-dev"
 # Running the tests: a throw-away database server, a SOCKS 5 proxy, an XML checker, 32-bit
 # compilers for the check of the host header's layout, and built locales (one with a decimal comma).
