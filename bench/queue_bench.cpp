@@ -20,6 +20,7 @@ void PutAndTake(benchmark::State& state) {
   CBoundedQueue<std::string> queue(1);
   std::string element(bytes, 'r');
   for (auto _ : state) {
+    // NOLINTNEXTLINE(performance-move-const-arg): handed over as callers hand over a reply.
     queue.Put(std::move(element));
     queue.Get(element);
     benchmark::DoNotOptimize(element.data());
