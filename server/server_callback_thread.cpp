@@ -78,7 +78,7 @@ void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMet
   item.reply = std::move(reply);
   if (Admit(item, Item::kReply)) {
     // Waits while the queue is full: the reactor is held back rather than a reply lost.
-    queue_.Put(std::move(item));
+    queue_.Put(item);
   }
   LogTrace("CServerCallbackThread::NotifyIdentification() > completed");
 }

@@ -51,7 +51,7 @@ class CServerCallbackThread : public CBasicTask {
   /// Posts the loss of the connection, once per connection; later calls do nothing.
   void NotifyConnectionLost();
   /// Posts `reply`, unless a loss was posted or delivery was stopped. A caller that moves its
-  /// reply in hands over the results without a copy.
+  /// reply in spares one copy of the results; the queue stores one for the callback thread.
   void NotifyIdentification(CFingerprintReplyMessageWithMetaData reply);
 
   /// Asks the thread to end and wakes it; never waits for room in the queue. Returns 0.
