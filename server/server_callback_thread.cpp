@@ -75,10 +75,10 @@ void CServerCallbackThread::NotifyIdentification(CFingerprintReplyMessageWithMet
   LogTrace("CServerCallbackThread::NotifyIdentification()");
   ACE_Guard<ACE_Token> dispatch(dispatchLock_);
   Item item;
-  item.reply = std::move(reply);
+  item.reply = std::make_shared<const CFingerprintReplyMessageWithMetaData>(std::move(reply));
   if (Admit(item, Item::kReply)) {
     // Waits while the queue is full: the reactor is held back rather than a reply lost.
-    queue_.Put(std::move(item));
+    queue_.Put(item);
   }
   LogTrace("CServerCallbackThread::NotifyIdentification() > completed");
 }
@@ -127,7 +127,7 @@ void CServerCallbackThread::Deliver(Action action, const Item& item) {
   try {
     switch (action) {
       case Action::kDeliverReply:
-        callback_->OnIdentification(item.reply);
+        callback_->OnIdentification(*item.reply);
         break;
       case Action::kDeliverLoss:
         callback_->OnConnectionLost();

@@ -4,6 +4,7 @@
 #include <ace/Token.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "runtime/tasks/basic_task.h"
 #include "runtime/tasks/bounded_queue.h"
@@ -51,7 +52,8 @@ class CServerCallbackThread : public CBasicTask {
   /// Posts the loss of the connection, once per connection; later calls do nothing.
   void NotifyConnectionLost();
   /// Posts `reply`, unless a loss was posted or delivery was stopped. A caller that moves its
-  /// reply in hands over the results without a copy.
+  /// reply in hands over the results without a copy: the queue shares them with the callback
+  /// thread, which frees them once they are delivered.
   void NotifyIdentification(CFingerprintReplyMessageWithMetaData reply);
 
   /// Asks the thread to end and wakes it; never waits for room in the queue. Returns 0.
@@ -67,7 +69,8 @@ class CServerCallbackThread : public CBasicTask {
 
     Kind kind = kWakeUp;
     uint32_t connection = 0;
-    CFingerprintReplyMessageWithMetaData reply;
+    /// Shared, so that the queue's copy of an item copies no results; set for kReply only.
+    std::shared_ptr<const CFingerprintReplyMessageWithMetaData> reply;
   };
 
   enum class Action { kDrop, kDeliverReply, kDeliverLoss };

@@ -10,17 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 namespace sonvik {
 
 /// A ring of `capacity` slots between producers and consumers. T must be copy-constructible and
-/// copy-assignable; its moves are used where it has them. Putting constructs the element in its
-/// slot; taking assigns it to the taker's element and destroys the slot's own, so what was handed
-/// out lives only with its taker and a free slot holds no element at all. The queue never
-/// default-constructs a T.
+/// copy-assignable. Putting constructs a copy of the element in its slot; taking assigns it to the
+/// taker's element, by a move where T has a safe one (below), and destroys the slot's own, so what
+/// was handed out lives only with its taker and a free slot holds no element at all. The queue
+/// never default-constructs a T.
 ///
 /// Any number of threads may put and take at once. Two semaphores count the free slots and the
 /// stored elements, so waiting costs nothing and a waiting thread holds no lock; one lock
@@ -29,8 +28,8 @@ namespace sonvik {
 ///
 /// Whatever T's constructors or assignments throw, the queue stays whole: each stored element
 /// comes out once, and every slot comes back.
-/// - A put whose copy or move of the element throws stores nothing and gives its slot back; the
-///   exception reaches the caller, and an element put as an rvalue is as T's move left it.
+/// - A put whose copy of the element throws stores nothing and gives its slot back; the exception
+///   reaches the caller, whose element is untouched.
 /// - A take whose assignment to `element` throws takes nothing: the element stays at the head,
 ///   whole, for the next take, and the exception reaches the caller with `element` as T's
 ///   assignment left it. To keep the head whole, the element is moved out only when T's move
@@ -58,21 +57,17 @@ class CBoundedQueue {
 
   /// Waits without limit for a free slot, then stores a copy of `element`. Should the wait itself
   /// fail (errno is then the system's), nothing is stored.
+  ///
+  /// Put and TryPut are the only ways in, and both take the element by const reference, an
+  /// rvalue too. So an override of either sees each of its puts once, made through the subclass or
+  /// through a reference to this class, and what it hands on to the base's Put or TryPut (a
+  /// changed copy as an rvalue too) is stored once, as it is. The price is one copy per put, even
+  /// of an element handed over as an rvalue; a take moves it out where that is safe (above). An
+  /// overload for rvalues could not tell an override's call of it from a caller's, and so would
+  /// either hide a caller's put from the override or run the override again on what it hands on.
   virtual void Put(const T& element) {
     if (!WaitFor(freeSlots_)) return;
     Store(element);
-  }
-
-  /// Put, moving `element` into its slot. On a subclass this calls the virtual Put with
-  /// `element`, so that an override sees every put; the element is then copied. A T that cannot
-  /// be moved goes to the virtual Put directly.
-  void Put(T&& element) requires std::is_move_constructible_v<T> {
-    if (typeid(*this) != typeid(CBoundedQueue)) {
-      Put(std::as_const(element));
-      return;
-    }
-    if (!WaitFor(freeSlots_)) return;
-    Store(std::move(element));
   }
 
   /// Stores a copy of `element` when a slot is free at once. False, with errno kBusy and nothing
@@ -135,12 +130,11 @@ class CBoundedQueue {
   }
 
   // Runs after a free slot was acquired, which it gives back when the element cannot be made.
-  template <typename Element>
-  void Store(Element&& element) {
+  void Store(const T& element) {
     ACE_Guard<ACE_Token> guard(writeLock_);
     std::optional<T>& slot = slots_[static_cast<size_t>(writeIndex_)];
     try {
-      slot.emplace(std::forward<Element>(element));
+      slot.emplace(element);
     } catch (...) {
       freeSlots_.release();
       throw;
