@@ -3,6 +3,7 @@
 #include <ace/Thread_Manager.h>
 
 #include "runtime/log/log.h"
+#include "runtime/tasks/semaphore_wait.h"
 
 namespace sonvik {
 
@@ -53,14 +54,22 @@ int CBasicTask::svc() {
 }
 
 int CBasicTask::RequestStop() {
-  // A failed wait leaves errno set and the stop goes on all the same.
-  started_.acquire();
+  // Giving up at a signal would let the stop overtake the start, and the start, taken by no one,
+  // would release a later request early. Any other failure leaves errno set and the stop goes on
+  // all the same.
+  (void)AcquireThroughSignals(started_);
   stopFlag_ = kStopRequested;
   return kSucceeded;
 }
 
 int CBasicTask::Join() {
   const int result = wait();
+  if (result == 0) {
+    // Every thread has ended, so no start is still to come: those that no stop request took
+    // belong to this run alone, and the next run counts its own from nothing.
+    while (started_.tryacquire() == 0) {
+    }
+  }
   stopFlag_ = kRunning;
   return result;
 }

@@ -13,8 +13,12 @@ namespace sonvik {
 /// IsStopRequested to know when to end.
 ///
 /// The owner's thread calls open, then RequestStop, then Join, and must do all three before the
-/// task is destroyed; RequestStop returns only once a thread has started, so a stop can never
-/// overtake the start. The stop flag is the only state the threads share with the owner.
+/// task is destroyed; RequestStop returns only once a thread of that run has started, so a stop
+/// can never overtake the start. The stop flag is the only state the threads share with the owner.
+///
+/// The start count: each thread that starts adds one start and each RequestStop takes one. Join,
+/// once every thread has ended, drops the starts that no request took (a task of several threads
+/// leaves all but one), so every run counts its own threads from nothing.
 ///
 /// A subclass must stop and join its threads in its own destructor (RequestStop when a stop was
 /// not requested yet, then Join): by the time this base's destructor runs, the subclass's part of
@@ -38,11 +42,15 @@ class CBasicTask : public ACE_Task<ACE_MT_SYNCH> {
   /// Each thread's entry: signals that it started, then returns what Run returns.
   int svc() override;
 
-  /// Waits until a thread has started, then sets the stop flag; returns 0. Call it only after a
-  /// successful open: without a started thread it waits for ever.
+  /// Waits until a thread has started and takes its start, then sets the stop flag; returns 0. A
+  /// signal handler that interrupts the wait does not end it, with SA_RESTART or without; should
+  /// the wait fail for another reason, errno says why and the stop is set all the same. Call it
+  /// once per successful open: without a start left to take it waits for ever, as a second call
+  /// does on a task of one thread (also after an open that returned 1 once the stop was
+  /// requested).
   virtual int RequestStop();
-  /// Waits for every thread of the task to end, then clears the stop flag. Returns 0, or -1 when
-  /// the wait failed.
+  /// Waits for every thread of the task to end, then drops the starts left over and clears the
+  /// stop flag. Returns 0, or -1 when the wait failed (the starts are then kept).
   virtual int Join();
   /// The thread body. Return when IsStopRequested turns true; an exception is taken as -1.
   virtual int Run() = 0;

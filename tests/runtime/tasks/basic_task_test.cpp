@@ -15,8 +15,8 @@ namespace {
 constexpr char kShutdownError[] =
     "[E] CBasicTask::~CBasicTask > destructor called while shutdown not completed";
 
-// Loops until it is asked to stop (or, when the test gives one, until `quit` is set); what it
-// saw goes to counters that the test owns.
+// Loops until it is asked to stop or, when the test gives a switch `quit`, until that is set and
+// whatever the stop flag says; what it saw goes to counters that the test owns.
 class LoopingTask : public CBasicTask {
  public:
   explicit LoopingTask(std::atomic<int>* running, int threads = 1,
@@ -25,7 +25,7 @@ class LoopingTask : public CBasicTask {
 
   int Run() override {
     running_->fetch_add(1);
-    while (!IsStopRequested() && (quit_ == nullptr || !quit_->load())) {
+    while (quit_ != nullptr ? !quit_->load() : !IsStopRequested()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     running_->fetch_sub(1);
@@ -91,14 +91,15 @@ TEST(BasicTask, AStopRequestWaitsUntilAThreadHasStarted) {
 TEST(BasicTask, OpeningARunningTaskStartsNothingButClearsTheStop) {
   std::atomic<int> running{0};
   std::atomic<bool> quit{false};
+  // Only the switch ends the thread, so it still runs when the task is opened again.
   LoopingTask task(&running, 1, &quit);
   ASSERT_EQ(task.open(), 0);
   task.RequestStop();
+  EXPECT_TRUE(task.IsStopRequested());
   EXPECT_EQ(task.open(), 1);
   EXPECT_FALSE(task.IsStopRequested());
   EXPECT_EQ(task.thr_count(), 1u);
-  // The one start was used up by the first request, so a second would wait for ever; the
-  // thread is ended through the test's own switch instead.
+  // The one start was used up by the first request, so a second would wait for ever.
   quit = true;
   EXPECT_EQ(task.Join(), 0);
   EXPECT_EQ(running.load(), 0);
