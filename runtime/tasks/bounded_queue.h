@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/tasks/semaphore_wait.h"
+
 namespace sonvik {
 
 /// A ring of `capacity` slots between producers and consumers. T must be copy-constructible and
@@ -66,7 +68,8 @@ class CBoundedQueue {
   /// overload for rvalues could not tell an override's call of it from a caller's, and so would
   /// either hide a caller's put from the override or run the override again on what it hands on.
   virtual void Put(const T& element) {
-    if (!WaitFor(freeSlots_)) return;
+    // A wait broken by a signal goes on: giving up would lose the caller's element.
+    if (!AcquireThroughSignals(freeSlots_)) return;
     Store(element);
   }
 
@@ -81,7 +84,7 @@ class CBoundedQueue {
   /// Waits without limit for an element, then takes it into `element`. Should the wait itself
   /// fail, `element` is left unchanged.
   void Get(T& element) {
-    if (!WaitFor(items_)) return;
+    if (!AcquireThroughSignals(items_)) return;
     Take(element);
   }
 
@@ -103,14 +106,6 @@ class CBoundedQueue {
 
  private:
   static constexpr int kSemaphoreMaximum = 0x7fffffff;
-
-  // A wait broken by a signal is taken up again: giving up would lose the caller's element.
-  static bool WaitFor(ACE_Semaphore& semaphore) {
-    while (semaphore.acquire() != 0) {
-      if (errno != EINTR) return false;
-    }
-    return true;
-  }
 
   // The semaphores report an empty count as EAGAIN; callers are told EBUSY.
   static bool TryFor(ACE_Semaphore& semaphore) {

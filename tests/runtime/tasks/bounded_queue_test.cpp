@@ -299,7 +299,7 @@ struct MoveCounted {
   std::shared_ptr<int> copies;
 };
 
-TEST(BoundedQueue, AnElementThatMovesTravelsWithoutACopy) {
+TEST(BoundedQueue, AnElementThatMovesIsCopiedInOnceAndMovedOut) {
   CBoundedQueue<MoveCounted> queue(2);
   const auto copies = std::make_shared<int>(0);
   for (int round = 0; round < 3; ++round) {
