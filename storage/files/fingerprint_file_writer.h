@@ -31,7 +31,8 @@ class CFingerprintFileWriter {
   /// not tell from a shorter file. A file it replaces keeps its permission bits; a new one gets
   /// 0666 less the umask. A link is followed and the file it names replaced; a name that is no
   /// regular file (a pipe, a device) is written in place. The folder must let the caller create
-  /// files in it.
+  /// files in it. A process that ends during the call leaves the target as it was, and may leave
+  /// the temporary file, named `fileName` and six more characters after a ".", beside it.
   ///
   /// kFileWriterIoError when the file cannot be created, written, flushed, closed, synced or put
   /// in place (a missing folder, a full disk): the file of that name is then as it was, or absent

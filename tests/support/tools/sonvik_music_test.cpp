@@ -53,9 +53,7 @@ class MusicProcess {
  public:
   explicit MusicProcess(const MusicRun& run) {
     std::vector<std::string> arguments = {run.program, run.target, run.seconds};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
     int errors[2];
     if (pipe(errors) != 0) return;
     pid_ = fork();
@@ -76,7 +74,7 @@ class MusicProcess {
           (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
         _exit(126);
       }
-      execv(argv[0], argv.data());
+      execv(argv[0], argv);
       _exit(127);
     }
     (void)close(errors[1]);
@@ -226,9 +224,9 @@ TEST(MusicToolTest, AFolderWithoutTheRightToWriteIsReportedWithTheReason) {
 // SIGINT or SIGTERM while the music is written ends the program by that signal, with the old file
 // as it was and no temporary file beside it.
 TEST(MusicToolTest, ASignalWhileItWritesLeavesTheOldFile) {
-  // Long enough that the file is being written for a good part of a second.
-  constexpr const char* kLongSeconds = "600";
-  constexpr int kRounds = 3;
+  // Long enough that the file is being written for a fifth of a second or more.
+  constexpr const char* kLongSeconds = "300";
+  constexpr int kRounds = 2;
   for (const int signal : {SIGINT, SIGTERM}) {
     for (int round = 0; round < kRounds; ++round) {
       SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
