@@ -29,8 +29,8 @@ Listing Entries(const fs::path& folder) {
       seen = "link";
     } else if (entry.is_regular_file()) {
       char mode[8];
-      std::snprintf(mode, sizeof mode, " %03o",
-                    static_cast<unsigned>(entry.status().permissions()));
+      (void)std::snprintf(mode, sizeof mode, " %03o",
+                          static_cast<unsigned>(entry.status().permissions()));
       seen = test::ScratchDirectory::ReadFile(entry.path().string()) + mode;
     } else {
       seen = "other";
