@@ -20,14 +20,24 @@ class CFingerprintFileWriter {
 
   /// Cuts the `byteCount` / 4 sub-fingerprints at `subFingerprints` into blocks of 256 (the words
   /// after the last whole block are dropped) and records them into the file `fileName`, used as
-  /// given and replaced when it exists. `blockLength` 3 selects the 3-second stream's timing, any
-  /// other value the 6-second stream's (header block length 6). Every block carries the stream id
-  /// `streamText`, the time stamp `startTime` plus the first sub-fingerprint's time, and the span
-  /// of 256 sub-fingerprints; the file is dated from it. Less than one block writes no file.
+  /// given. `blockLength` 3 selects the 3-second stream's timing, any other value the 6-second
+  /// stream's (header block length 6). Every block carries the stream id `streamText`, the time
+  /// stamp `startTime` plus the first sub-fingerprint's time, and the span of 256
+  /// sub-fingerprints; the file is dated from it. Less than one block writes no file and leaves
+  /// a file of that name as it was.
   ///
-  /// kFileWriterIoError when the file cannot be created (no file is left behind) or written,
-  /// flushed or closed; else kFileWriterOk. Every pointer must be valid; `startTime` is read
-  /// through its getters during the call.
+  /// The file is written whole beside its name and renamed into place only then
+  /// (runtime/files/file_replacement.h): no reader ever sees a part of it, which the format could
+  /// not tell from a shorter file. A file it replaces keeps its permission bits; a new one gets
+  /// 0666 less the umask. A link is followed and the file it names replaced; a name that is no
+  /// regular file (a pipe, a device) is written in place. The folder must let the caller create
+  /// files in it. A process that ends during the call leaves the target as it was, and may leave
+  /// the temporary file, named `fileName` and six more characters after a ".", beside it.
+  ///
+  /// kFileWriterIoError when the file cannot be created, written, flushed, closed, synced or put
+  /// in place (a missing folder, a full disk): the file of that name is then as it was, or absent
+  /// as it was, and nothing is left beside it. Else kFileWriterOk. Every pointer must be valid;
+  /// `startTime` is read through its getters during the call.
   virtual uint32_t Write(const uint32_t* subFingerprints, uint32_t byteCount, int32_t blockLength,
                          const char* fileName, const TimeStamp* startTime,
                          const char* streamText) = 0;

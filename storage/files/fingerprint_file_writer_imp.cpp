@@ -5,6 +5,7 @@
 
 #include "fingerprint/records/fingerprint_parameters.h"
 #include "fingerprint/stages/stage_templates.h"
+#include "runtime/files/file_replacement.h"
 #include "runtime/time/date_time.h"
 #include "storage/blocks/fingerprint_block.h"
 #include "storage/error_text.h"
@@ -53,13 +54,19 @@ uint32_t CFingerprintFileWriterImp::WriteFrom(const uint32_t* subFingerprints, u
                                      ? kThreeSecondConfiguration
                                      : kSixSecondConfiguration;
   const FingerprintConfiguration& entry = fingerprintConfigurations[configuration];
+  const uint32_t count = byteCount / kWordBytes;
+  // Less than one block makes no file, and leaves alone one that stands there.
+  if (count < kBlockSubFingerprints) return kFileWriterOk;
 
+  // The recorder writes the file beside its name, which it takes only when whole.
+  CFileReplacement file;
+  if (!file.Begin(fileName)) return kFileWriterIoError;
   CForwardingStage<CFingerprintBlock> input;
   CFingerprintFileRecorder recorder(std::string(), configuration, kNoBlockLimit);
   CFileNameSink sink;
   input.SetNext(&recorder);
   recorder.SetNext(&sink);
-  recorder.SetFileName(fileName);
+  recorder.SetFileName(file.Path());
   recorder.SetUseCurrentTime(false);
   if (input.Open() != kStageOk || recorder.Open() != kStageOk || sink.Open() != kStageOk) {
     input.Close();
@@ -76,7 +83,6 @@ uint32_t CFingerprintFileWriterImp::WriteFrom(const uint32_t* subFingerprints, u
       static_cast<int>(static_cast<double>(entry.firstTime) * kMillisecondsPerSecond));
   block.span = kBlockSubFingerprints * static_cast<double>(entry.hopSeconds);
 
-  const uint32_t count = byteCount / kWordBytes;
   int32_t written = kStageOk;
   for (uint32_t first = 0; first + kBlockSubFingerprints <= count && written == kStageOk;
        first += kBlockSubFingerprints) {
@@ -87,7 +93,8 @@ uint32_t CFingerprintFileWriterImp::WriteFrom(const uint32_t* subFingerprints, u
   input.Close();
   const int32_t finished = recorder.Close();
   sink.Close();
-  return written == kStageOk && finished == kStageOk ? kFileWriterOk : kFileWriterIoError;
+  return written == kStageOk && finished == kStageOk && file.Commit() ? kFileWriterOk
+                                                                      : kFileWriterIoError;
 }
 
 }  // namespace sonvik

@@ -9,8 +9,8 @@ namespace sonvik {
 class CDateTime;
 
 /// The writer of CFingerprintFileWriter: each Write builds a chain of a forwarding stage, a
-/// `.fp` recorder with a fixed file name and a stage that drops the file name, pushes the blocks
-/// through it and tears it down.
+/// `.fp` recorder whose fixed file name is the temporary file beside the target, and a stage that
+/// drops the file name, pushes the blocks through it, tears it down and puts the file in place.
 class CFingerprintFileWriterImp : public CFingerprintFileWriter {
  public:
   CFingerprintFileWriterImp() = default;

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "sonvik/time_stamp.h"
 #include "storage/files/fingerprint_file_writer_factory.h"
+#include "tests/support/process/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/storage/fp_file_reader.h"
 
@@ -78,6 +84,20 @@ TEST_F(FileWriterTest, WholeBlocksWithTheStreamsTiming) {
   }
 }
 
+// Each entry of `folder` with its contents.
+std::map<std::string, std::string> Entries(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    entries[entry.path().filename().string()] =
+        test::ScratchDirectory::ReadFile(entry.path().string());
+  }
+  return entries;
+}
+
+std::filesystem::perms Mode(const std::string& path) {
+  return std::filesystem::status(path).permissions();
+}
+
 TEST_F(FileWriterTest, LessThanOneBlockWritesNoFile) {
   const std::vector<uint32_t> words = SubFingerprints(256);
   const std::string path = directory_ / "none.fp";
@@ -85,6 +105,11 @@ TEST_F(FileWriterTest, LessThanOneBlockWritesNoFile) {
     EXPECT_EQ(writer_->Write(words.data(), bytes, 3, path.c_str(), "s"), kFileWriterOk);
     EXPECT_FALSE(std::filesystem::exists(path)) << bytes;
   }
+  // Nor does it touch a file that stands there.
+  directory_.WriteFile("old.fp", "old");
+  EXPECT_EQ(writer_->Write(words.data(), 1020, 3, (directory_ / "old.fp").c_str(), "s"),
+            kFileWriterOk);
+  EXPECT_EQ(Entries(directory_.Path()), (std::map<std::string, std::string>{{"old.fp", "old"}}));
 }
 
 TEST_F(FileWriterTest, WithoutAStartTimeTheYearIsOne) {
@@ -106,8 +131,130 @@ TEST_F(FileWriterTest, FilesThatCannotBeWrittenAreReported) {
   EXPECT_EQ(writer_->Write(words.data(), 4096, 3, missing.c_str(), start_, "s"),
             kFileWriterIoError);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "missing"));
+  // A name under a file can be neither created nor given a file beside it.
+  directory_.WriteFile("plain", "plain");
+  const std::string underAFile = directory_ / "plain/song.fp";
+  EXPECT_EQ(writer_->Write(words.data(), 4096, 3, underAFile.c_str(), start_, "s"),
+            kFileWriterIoError);
+  EXPECT_EQ(Entries(directory_.Path()), (std::map<std::string, std::string>{{"plain", "plain"}}));
+  // A device is written in place, as it stands.
   EXPECT_EQ(writer_->Write(words.data(), 4096, 3, "/dev/full", start_, "s"), kFileWriterIoError);
   EXPECT_EQ(writer_->Write(words.data(), 4096, 6, "/dev/full", "s"), kFileWriterIoError);
+  EXPECT_EQ(writer_->Write(words.data(), 4096, 3, "/dev/null", "s"), kFileWriterOk);
+}
+
+// A file that the writer replaces keeps its permission bits, whatever the umask; a new one gets
+// those of any new file. A link is followed, and the file it names replaced.
+TEST_F(FileWriterTest, AReplacedFileKeepsItsMode) {
+  namespace fs = std::filesystem;
+  const std::vector<uint32_t> words = SubFingerprints(512);
+  const std::string expected = directory_ / "expected.fp";
+  ASSERT_EQ(writer_->Write(words.data(), 2048, 3, expected.c_str(), "new"), kFileWriterOk);
+  const std::string newBytes = test::ScratchDirectory::ReadFile(expected);
+  struct Case {
+    const char* name;
+    bool exists;
+    bool throughALink;
+    fs::perms before;
+    mode_t umask;
+    fs::perms after;
+  };
+  const Case cases[] = {
+      {"a new file", false, false, fs::perms::none, 022, fs::perms(0644)},
+      {"a new file under another umask", false, false, fs::perms::none, 077, fs::perms(0600)},
+      {"a file of 0600", true, false, fs::perms(0600), 022, fs::perms(0600)},
+      {"a file of 0640", true, false, fs::perms(0640), 077, fs::perms(0640)},
+      {"a file of 0444", true, false, fs::perms(0444), 022, fs::perms(0444)},
+      {"a link to a file of 0640", true, true, fs::perms(0640), 022, fs::perms(0640)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ScratchDirectory folder;
+    const std::string file = folder / "song.fp";
+    if (c.exists) {
+      folder.WriteFile("song.fp", "old");
+      fs::permissions(file, c.before);
+    }
+    const std::string target = c.throughALink ? folder / "link.fp" : file;
+    if (c.throughALink) fs::create_symlink("song.fp", target);
+    const mode_t previous = umask(c.umask);
+    const uint32_t code = writer_->Write(words.data(), 2048, 3, target.c_str(), "new");
+    umask(previous);
+    ASSERT_EQ(code, kFileWriterOk);
+    EXPECT_EQ(test::ScratchDirectory::ReadFile(file), newBytes);
+    EXPECT_EQ(Mode(file), c.after);
+    if (c.throughALink) {
+      EXPECT_TRUE(fs::is_symlink(target));
+    }
+    EXPECT_EQ(Entries(folder.Path()).size(), c.throughALink ? 2u : 1u) << "nothing else is left";
+  }
+}
+
+constexpr const char* kFullDiskTarget = "SONVIK_TEST_FP_TARGET";
+constexpr const char* kFullDiskRoom = "SONVIK_TEST_FP_ROOM";
+constexpr const char* kFullDiskResult = "SONVIK_TEST_FP_RESULT";
+// Sub-fingerprints of the file that a write under a file size limit puts in place of the old one.
+constexpr uint32_t kNewFileWords = 40 * 256;
+
+// The child's body: writes kNewFileWords sub-fingerprints to the file kFullDiskTarget with room
+// for kFullDiskRoom bytes in any file, as a file size limit gives it with SIGXFSZ ignored, the way
+// a full disk refuses a write, and expects the result kFullDiskResult.
+TEST(FileWriterFullDiskTest, DISABLED_WritesWithLittleRoom) {
+  const char* target = std::getenv(kFullDiskTarget);
+  const char* room = std::getenv(kFullDiskRoom);
+  const char* result = std::getenv(kFullDiskResult);
+  ASSERT_TRUE(target != nullptr && room != nullptr && result != nullptr);
+  ASSERT_NE(std::signal(SIGXFSZ, SIG_IGN), SIG_ERR);
+  const std::vector<uint32_t> words = SubFingerprints(kNewFileWords);
+  CFingerprintFileWriter* writer = CreateFingerprintFileWriter();
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlim_t unlimited = limit.rlim_cur;
+  limit.rlim_cur = std::strtoull(room, nullptr, 10);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const uint32_t code = writer->Write(words.data(), kNewFileWords * 4, 3, target, "new");
+  // What this process prints goes to a file too.
+  limit.rlim_cur = unlimited;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  DestroyFingerprintFileWriter(writer);
+  EXPECT_EQ(code, std::strtoul(result, nullptr, 10));
+}
+
+// A write that runs out of room, in the header, in the blocks or in the last words, reports an
+// I/O error and leaves the file it was to replace as it was, and nothing else; with just enough
+// room the new file takes its place, with its mode.
+TEST(FileWriterFullDiskTest, AWriteThatRunsOutOfRoomLeavesTheOldFileAsItWas) {
+  CFingerprintFileWriter* writer = CreateFingerprintFileWriter();
+  const std::vector<uint32_t> newWords = SubFingerprints(kNewFileWords);
+  const test::ScratchDirectory sizing;
+  const std::string whole = sizing / "new.fp";
+  ASSERT_EQ(writer->Write(newWords.data(), kNewFileWords * 4, 3, whole.c_str(), "new"),
+            kFileWriterOk);
+  const std::string newBytes = test::ScratchDirectory::ReadFile(whole);
+  const size_t size = newBytes.size();
+  const std::vector<uint32_t> oldWords = SubFingerprints(256);
+  for (const size_t room : {size_t{0}, size_t{30}, size / 2, size - 1, size}) {
+    SCOPED_TRACE(std::to_string(room) + " bytes of room for " + std::to_string(size));
+    const test::ScratchDirectory folder;
+    const std::string path = folder / "song.fp";
+    ASSERT_EQ(writer->Write(oldWords.data(), 1024, 3, path.c_str(), "old"), kFileWriterOk);
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    const std::string oldBytes = test::ScratchDirectory::ReadFile(path);
+
+    const bool fits = room == size;
+    const test::ProgramResult child =
+        test::RunDisabledTestInChild("FileWriterFullDiskTest.DISABLED_WritesWithLittleRoom",
+                                     {std::string(kFullDiskTarget) + "=" + path,
+                                      std::string(kFullDiskRoom) + "=" + std::to_string(room),
+                                      std::string(kFullDiskResult) + "=" + (fits ? "0" : "1")});
+    EXPECT_EQ(child.status, 0) << child.out << child.err;
+    const std::map<std::string, std::string> entries = Entries(folder.Path());
+    ASSERT_EQ(entries.size(), 1u) << "nothing but the file is left";
+    EXPECT_TRUE(entries.begin()->second == (fits ? newBytes : oldBytes))
+        << entries.begin()->first << " holds " << entries.begin()->second.size() << " bytes";
+    EXPECT_EQ(Mode(path), std::filesystem::perms(0640));
+  }
+  DestroyFingerprintFileWriter(writer);
 }
 
 TEST(FileWriterFactoryTest, MakesDestroysAndNamesItsCodes) {

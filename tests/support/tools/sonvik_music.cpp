@@ -1,17 +1,18 @@
 // sonvik-music FILE [SECONDS] [SEED]: writes a few seconds of synthetic music as a 44.1 kHz
 // 16-bit stereo WAVE file, for trying the host program without audio of one's own.
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "runtime/files/file_replacement.h"
 #include "tests/support/audio/music.h"
 
 namespace {
@@ -51,38 +52,77 @@ bool ParseSeed(const char* text, uint32_t& out) {
   return *end == '\0' && value <= UINT32_MAX;
 }
 
-// Writes the WAVE file so that a failed write (a full disk, a file size limit) leaves nothing of
-// it: the file is written under a temporary name beside the target and renamed into place only
-// when whole, so whatever was at the target before stays as it was. A link is followed, and the
-// file it names is replaced. A target that exists and is no regular file (a pipe, a terminal, a
-// device) is written in place, as a rename would replace it.
+// The temporary file while the music is written into it, for the signal handler: set and cleared
+// with the signals held back, so that the handler never removes a file that is not ours.
+std::atomic<const char*> g_temporaryFile{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal handler");
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
+
+// Removes the temporary file, then ends the program by the same signal, so that its exit status
+// tells why it ended. Only calls that are safe in a handler.
+extern "C" void EndBySignal(int signal) {
+  if (const char* path = g_temporaryFile.load()) (void)unlink(path);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  (void)sigaction(signal, &action, nullptr);
+  (void)raise(signal);  // held back until the handler returns
+}
+
+void HandleEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndBySignal;
+  (void)sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) (void)sigaddset(&action.sa_mask, signal);
+  for (const int signal : kEndingSignals) {
+    struct sigaction previous {};
+    // A signal ignored by whoever started the program (nohup, a background job) stays ignored.
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+      (void)sigaction(signal, &action, nullptr);
+    }
+  }
+}
+
+// Holds SIGINT and SIGTERM back for its lifetime; errno stays as the guarded calls left it.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t held;
+    (void)sigemptyset(&held);
+    for (const int signal : kEndingSignals) (void)sigaddset(&held, signal);
+    (void)sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~HeldSignals() {
+    const int error = errno;
+    (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    errno = error;
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
+// Writes the WAVE file whole or not at all (runtime/files/file_replacement.h): a failed write (a
+// full disk, a file size limit) or SIGINT or SIGTERM while it writes leaves the target as it was
+// and nothing beside it. A replaced file keeps its mode, a link is followed, and a pipe or a device
+// is written in place. False with errno telling why.
 bool WriteWholeWav(const char* target, const sonvik::test::MusicOptions& options,
                    const std::vector<float>& samples) {
-  namespace fs = std::filesystem;
-  fs::path path = target;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) {
-      return sonvik::test::WriteWav(target, samples, options.sampleRate, options.channels);
-    }
-    path = fs::canonical(path, error);
-    if (error) return false;
+  sonvik::CFileReplacement file;
+  {
+    const HeldSignals held;
+    if (!file.Begin(target)) return false;
+    g_temporaryFile.store(file.TemporaryPath());
   }
-
-  std::string temporary = path.string() + ".XXXXXX";
-  const int descriptor = mkstemp(temporary.data());
-  if (descriptor < 0) return false;
-  // mkstemp makes the file for its owner alone; the music gets the mode of any new file.
-  constexpr mode_t kNewFileMode = 0666;
-  const mode_t mask = umask(0);
-  (void)umask(mask);
-  const bool modeSet = fchmod(descriptor, kNewFileMode & ~mask) == 0;
-  const bool whole =
-      close(descriptor) == 0 && modeSet &&
-      sonvik::test::WriteWav(temporary, samples, options.sampleRate, options.channels) &&
-      std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!whole) (void)std::remove(temporary.c_str());
+  const bool written =
+      sonvik::test::WriteWav(file.Path(), samples, options.sampleRate, options.channels);
+  // A signal during the commit ends the program after it, with the file in place.
+  const HeldSignals held;
+  const bool whole = written && file.Commit();
+  if (!whole) file.Discard();
+  g_temporaryFile.store(nullptr);
   return whole;
 }
 
@@ -92,6 +132,7 @@ int main(int argc, char** argv) {
   // Beyond a file size limit a write then fails with EFBIG, and the partial file is removed,
   // where the signal would end the program with the partial file left.
   (void)std::signal(SIGXFSZ, SIG_IGN);
+  HandleEndingSignals();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       const bool written = std::fputs(kUsageLine, stdout) >= 0 && std::fputs(kUsage, stdout) >= 0 &&
@@ -119,7 +160,8 @@ int main(int argc, char** argv) {
   }
   const auto samples = sonvik::test::MakeMusic(options);
   if (!WriteWholeWav(argv[1], options, samples)) {
-    (void)std::fprintf(stderr, "sonvik-music: cannot write %s\n", argv[1]);
+    (void)std::fprintf(stderr, "sonvik-music: cannot write %s: %s\n", argv[1],
+                       std::strerror(errno));
     return kExitFailure;
   }
   return kExitOk;

@@ -1,14 +1,25 @@
-// sonvik-music run as a user runs it: a child process, under a real file size limit.
+// sonvik-music run as a user runs it: a child process, under a real file size limit, as a user
+// without rights, and ended by a signal while it writes.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/process/run_program.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/wait_until.h"
 
 namespace sonvik::test {
 namespace {
@@ -18,20 +29,97 @@ constexpr int kSeconds = 5;
 constexpr uintmax_t kBytesPerSecond = 44100 * 2 * 2;
 constexpr uintmax_t kHeaderBytes = 44;
 constexpr uintmax_t kMusicBytes = kHeaderBytes + kSeconds * kBytesPerSecond;
-// Far below the music's size in either unit that shells count it in (512 or 1024 bytes).
-constexpr int kFileSizeLimitBlocks = 100;
+// Far below the music's size.
+constexpr rlim_t kFileSizeLimit = 51200;
 // The mode of a new file under the umask that the child is given.
-constexpr const char* kUmask = "022";
+constexpr mode_t kUmask = 022;
 constexpr auto kNewFileMode = std::filesystem::perms(0644);
 constexpr size_t kShownBytes = 64;
+// The user and group that an unprivileged child runs as, when this process is root.
+constexpr uid_t kNobody = 65534;
 
-// sonvik-music writing `target`, under the file size limit when `limited`.
-ProgramResult Music(const std::string& target, bool limited) {
-  const std::string limit = limited ? "ulimit -f " + std::to_string(kFileSizeLimitBlocks) : "true";
-  return RunProgram({"/bin/sh", "-c",
-                     std::string("umask ") + kUmask + " && " + limit + " && exec \"$0\" \"$1\" " +
-                         std::to_string(kSeconds),
-                     SONVIK_MUSIC_PATH, target});
+// How a child runs sonvik-music.
+struct MusicRun {
+  std::string program = SONVIK_MUSIC_PATH;
+  std::string target;
+  std::string seconds = std::to_string(kSeconds);
+  bool limited = false;       // under kFileSizeLimit, with SIGXFSZ at its default action
+  bool unprivileged = false;  // as kNobody, when this process is root
+};
+
+// sonvik-music in a child process, with the umask kUmask, the default action for every signal
+// that it is told of, and its standard error read into `err` by Wait.
+class MusicProcess {
+ public:
+  explicit MusicProcess(const MusicRun& run) {
+    std::vector<std::string> arguments = {run.program, run.target, run.seconds};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
+    int errors[2];
+    if (pipe(errors) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Only calls that are safe between fork and exec.
+      (void)umask(kUmask);
+      for (const int signal : {SIGINT, SIGTERM, SIGXFSZ}) (void)std::signal(signal, SIG_DFL);
+      if (run.limited) {
+        rlimit limit{};
+        (void)getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kFileSizeLimit;
+        (void)setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      (void)dup2(errors[1], STDERR_FILENO);
+      (void)close(errors[0]);
+      (void)close(errors[1]);
+      if (run.unprivileged && geteuid() == 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        _exit(126);
+      }
+      execv(argv[0], argv);
+      _exit(127);
+    }
+    (void)close(errors[1]);
+    errors_ = errors[0];
+  }
+  MusicProcess(const MusicProcess&) = delete;
+  MusicProcess& operator=(const MusicProcess&) = delete;
+  ~MusicProcess() {
+    if (pid_ > 0 && status_ < 0) Wait();
+    if (errors_ >= 0) (void)close(errors_);
+  }
+
+  pid_t Pid() const { return pid_; }
+  /// True once the process has ended, without waiting for it.
+  bool HasEnded() {
+    int status = 0;
+    if (status_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return status_ >= 0;
+  }
+  /// Reads its standard error to the end and returns its wait status.
+  int Wait() {
+    char piece[4096];
+    for (ssize_t got; errors_ >= 0 && (got = read(errors_, piece, sizeof piece)) > 0;) {
+      err.append(piece, static_cast<size_t>(got));
+    }
+    int status = 0;
+    if (status_ < 0 && waitpid(pid_, &status, 0) == pid_) status_ = status;
+    return status_;
+  }
+
+  std::string err;
+
+ private:
+  pid_t pid_ = -1;
+  int errors_ = -1;
+  int status_ = -1;
+};
+
+// The exit status of sonvik-music run to its end, -1 when it did not exit; its standard error in
+// `err`.
+int Music(const MusicRun& run, std::string& err) {
+  MusicProcess process(run);
+  const int status = process.Wait();
+  err = process.err;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Each entry of `folder`: a link as its target, the music as "music" (the size and the first
@@ -60,8 +148,6 @@ std::map<std::string, std::string> Entries(const std::filesystem::path& folder) 
 // A failed write leaves the folder as it was, whatever stood at the target; a whole one puts the
 // music there, through a link into the file it names.
 TEST(MusicToolTest, AWriteIsWholeOrLeavesTheFolderAsItWas) {
-  // The child starts with this process's dispositions when they ignore a signal.
-  (void)std::signal(SIGXFSZ, SIG_DFL);
   struct Case {
     const char* name;
     std::map<std::string, std::string> before;  // "link to X" makes a link
@@ -83,17 +169,84 @@ TEST(MusicToolTest, AWriteIsWholeOrLeavesTheFolderAsItWas) {
           std::filesystem::create_symlink(contents.substr(8), folder.Path() / name);
         } else {
           folder.WriteFile(name, contents);
+          std::filesystem::permissions(folder / name, kNewFileMode);
         }
       }
-      const ProgramResult result = Music(folder / "m.wav", limited);
+      std::string err;
+      const int status = Music({.target = folder / "m.wav", .limited = limited}, err);
       if (limited) {
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "sonvik-music: cannot write " + (folder / "m.wav") + "\n");
+        EXPECT_EQ(status, 1);
+        // The reason is the system's text for EFBIG.
+        EXPECT_EQ(err, "sonvik-music: cannot write " + (folder / "m.wav") + ": File too large\n");
         EXPECT_EQ(Entries(folder.Path()), c.before);
       } else {
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(status, 0) << err;
         EXPECT_EQ(Entries(folder.Path()), c.written);
       }
+    }
+  }
+}
+
+// A file that the music replaces keeps its permission bits, whatever the umask would give.
+TEST(MusicToolTest, AReplacedFileKeepsItsMode) {
+  namespace fs = std::filesystem;
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0444)}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const ScratchDirectory folder;
+    const std::string target = folder.WriteFile("m.wav", "kept");
+    fs::permissions(target, mode);
+    std::string err;
+    EXPECT_EQ(Music({.target = target}, err), 0) << err;
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_EQ(fs::file_size(target), kMusicBytes);
+    EXPECT_EQ(Entries(folder.Path()).size(), 1u);
+  }
+}
+
+// A folder that the user may not write to refuses the music; the message gives the reason.
+TEST(MusicToolTest, AFolderWithoutTheRightToWriteIsReportedWithTheReason) {
+  namespace fs = std::filesystem;
+  const ScratchDirectory scratch;
+  // The user without rights reaches the program and the folder.
+  fs::permissions(scratch.Path(), fs::perms(0755));
+  const std::string program = scratch / "sonvik-music";
+  fs::copy_file(SONVIK_MUSIC_PATH, program);
+  const std::string folder = scratch / "read-only";
+  const std::string target = scratch.WriteFile("read-only/m.wav", "kept");
+  fs::permissions(target, fs::perms(0644));
+  fs::permissions(folder, fs::perms(0555));
+  std::string err;
+  EXPECT_EQ(Music({.program = program, .target = target, .unprivileged = true}, err), 1);
+  EXPECT_EQ(err, "sonvik-music: cannot write " + target + ": Permission denied\n");
+  EXPECT_EQ(Entries(folder), (std::map<std::string, std::string>{{"m.wav", "kept"}}));
+}
+
+// SIGINT or SIGTERM while the music is written ends the program by that signal, with the old file
+// as it was and no temporary file beside it.
+TEST(MusicToolTest, ASignalWhileItWritesLeavesTheOldFile) {
+  // Long enough that the file is being written for a fifth of a second or more.
+  constexpr const char* kLongSeconds = "300";
+  constexpr int kRounds = 2;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
+      const ScratchDirectory folder;
+      const std::string target = folder.WriteFile("m.wav", "kept");
+      std::filesystem::permissions(target, kNewFileMode);
+      MusicProcess process({.target = target, .seconds = kLongSeconds});
+      // The temporary file stands beside the target once the writing has begun.
+      const auto entries = [&] {
+        const std::filesystem::directory_iterator listing(folder.Path());
+        return std::distance(begin(listing), end(listing));
+      };
+      const bool writing =
+          WaitUntil([&] { return entries() > 1 || process.HasEnded(); }, std::chrono::minutes(2));
+      EXPECT_TRUE(writing && !process.HasEnded()) << "the writing was not seen";
+      ASSERT_EQ(kill(process.Pid(), signal), 0);
+      const int status = process.Wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+          << "status " << status << ", " << process.err;
+      EXPECT_EQ(Entries(folder.Path()), (std::map<std::string, std::string>{{"m.wav", "kept"}}));
     }
   }
 }
