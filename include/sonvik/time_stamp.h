@@ -57,9 +57,11 @@ class SONVIK_TIME_STAMP_EXPORT TimeStamp {
   /* Keeps the time of day. An invalid date (2005-02-30) becomes 0001-01-01; every date of the
    * Gregorian calendar in the years -2147483648 to 2147483647 (no year 0) is kept. */
   virtual void SetDate(int year, int month, int day) = 0;
-  /* Keeps the date and carries: 25 hours moves to the next day, 15 tenths adds a second. A stored
-   * date that is not valid becomes 0001-01-01. A time that would carry the date past 31 December
-   * 2147483647 stops at 23:59:59.9 of that day; one before 1 January -2147483648, at 00:00:00.0. */
+  /* Keeps the date and carries: 25 hours moves to the next day, 15 tenths adds a second, and the
+   * whole days of any four values move the date exactly (SetTime(2147483647, 60, 0, 0), 2^31
+   * hours, moves it 89478485 days on, to 08:00:00.0). A stored date that is not valid becomes
+   * 0001-01-01. A time that would carry the date past 31 December 2147483647 stops at 23:59:59.9
+   * of that day; one before 1 January -2147483648, at 00:00:00.0. */
   virtual void SetTime(int hour, int minute, int second, int tenths) = 0;
 };
 

@@ -19,7 +19,7 @@ namespace sonvik {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSecondsPerMillisecond = 0.001;
 constexpr size_t kTextSize = 100;
 // Ten characters and the NUL: a longer date text is cut.
 constexpr size_t kDateTextSize = 11;
@@ -99,13 +99,17 @@ constexpr int kLastMillisecondOfSecond = 999;
 }  // namespace
 
 CDateTime::CDateTime(int year, int month, int day, const CTimeOfDay& time)
-    : year_(year), month_(month), day_(day), time_(time) {
+    : CDateTime(year, month, day, time.SplitDays()) {}
+
+CDateTime::CDateTime(int year, int month, int day, const DaysAndTime& time)
+    : year_(year), month_(month), day_(day) {
+  const DaysAndTime rest = time.time.SplitDays();
   if (IsValid()) {
-    Normalize();
+    MoveBy({time.days + rest.days, rest.time});
     return;
   }
   // The date is replaced whatever the time's whole days would have made of it.
-  (void)FoldTimeIntoDays();
+  time_ = rest.time;
   year_ = 1;
   month_ = 1;
   day_ = 1;
@@ -113,8 +117,8 @@ CDateTime::CDateTime(int year, int month, int day, const CTimeOfDay& time)
 
 CDateTime::CDateTime(const TimeStamp& stamp)
     : CDateTime(stamp.GetYear(), stamp.GetMonth(), stamp.GetDay(),
-                TimeOfDayFromTenths(stamp.GetHour(), stamp.GetMinute(), stamp.GetSecond(),
-                                    stamp.GetTenths())) {}
+                TimeFromTenths(stamp.GetHour(), stamp.GetMinute(), stamp.GetSecond(),
+                               stamp.GetTenths())) {}
 
 bool CDateTime::Set(int year, int month, int day, const CTimeOfDay& time) {
   year_ = year;
@@ -152,15 +156,13 @@ bool CDateTime::IsValid() const {
   return date.year == year_ && date.month == month_ && date.day == day_;
 }
 
-int64_t CDateTime::FoldTimeIntoDays() {
-  const int64_t days = TruncateToInt64(std::floor(time_.ToSeconds() / kSecondsPerDay));
-  time_.AddSeconds(-static_cast<double>(days) * kSecondsPerDay);
-  return days;
+void CDateTime::MoveBy(const DaysAndTime& time) {
+  time_ = time.time;
+  SetFromWideDayNumber(WideDayNumber() + time.days);
 }
 
 void CDateTime::Normalize() {
-  const int64_t days = FoldTimeIntoDays();
-  SetFromWideDayNumber(WideDayNumber() + days);
+  MoveBy(time_.SplitDays());
 }
 
 int CDateTime::ToDayNumber() const {
@@ -176,12 +178,20 @@ void CDateTime::AddDays(int days) {
 }
 
 void CDateTime::AddSeconds(double seconds) {
-  time_.AddSeconds(seconds);
-  Normalize();
+  // The whole days are taken out of the sum before it reaches the fields of the time, whose hours
+  // end some 245,000 years on.
+  MoveBy(time_.SplitDaysAfterAdding(seconds));
 }
 
 void CDateTime::AddMilliseconds(int milliseconds) {
-  time_.AddMilliseconds(milliseconds);
+  CTimeOfDay moved = time_;
+  moved.AddMilliseconds(milliseconds);
+  const DaysAndTime exact = time_.SplitDaysAfterAdding(milliseconds * kSecondsPerMillisecond);
+  if (moved.SplitDays() == exact) {
+    time_ = moved;
+  } else {
+    MoveBy(exact);
+  }
 }
 
 int CDateTime::DaysBetween(const CDateTime& other) const {

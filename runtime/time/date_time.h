@@ -17,15 +17,20 @@ namespace sonvik {
 /// A constructed value always holds a valid date and a time in [0, 24 h): whole days of the time
 /// are folded into the date, and an invalid date becomes 0001-01-01 (the time stays). Every date
 /// of a 32-bit year is held, with its day number: the range runs from 1 January of the year -2^31
-/// at 00:00:00.000 to 31 December of the year 2^31 - 1 at 23:59:59.999. A value that normalising
-/// or AddDays would move past an end stops at that end, date and time, so it never moves the
-/// other way. The field setters store values unchecked. A plain value: one object is used by one
-/// thread at a time.
+/// at 00:00:00.000 to 31 December of the year 2^31 - 1 at 23:59:59.999. Whole days are carried
+/// into the date exactly, however far beyond the 2^31 hours of a CTimeOfDay they reach, so a value
+/// that normalising, AddSeconds, AddMilliseconds or AddDays moves lands on its exact date and
+/// time; one that would pass an end stops at that end, date and time, so it never moves the other
+/// way. The field setters store values unchecked. A plain value: one object is used by one thread
+/// at a time.
 class CDateTime : public CSerializable {
  public:
   /// 0001-01-01 00:00:00.000, the value other code uses as "unset".
   CDateTime() : CDateTime(1, 1, 1, CTimeOfDay()) {}
   CDateTime(int year, int month, int day, const CTimeOfDay& time);
+  /// The same for the time `time.days` x 24 h + `time.time`, which may lie far beyond the hours
+  /// of a CTimeOfDay (`time.days` of magnitude below 2^62).
+  CDateTime(int year, int month, int day, const DaysAndTime& time);
   /// Read through the stamp's virtual getters, then validated and normalised like any date.
   explicit CDateTime(const TimeStamp& stamp);
   CDateTime(const CDateTime&) = default;
@@ -66,9 +71,11 @@ class CDateTime : public CSerializable {
   void FromDayNumber(int dayNumber);
   /// Moves the date by `days`; the time is untouched, unless the date stops at an end of the range.
   void AddDays(int days);
-  /// Adds to the time, then normalises.
+  /// Adds to the time, rounding as CTimeOfDay::AddSeconds rounds, then normalises; the whole days
+  /// of the sum move the date however many they are (1e300 s stops at the last millisecond).
   void AddSeconds(double seconds);
-  /// Adds to the time only, without normalising: the time may leave the day.
+  /// Adds to the time only, without normalising: the time may leave the day. A sum beyond the
+  /// hours that the time holds normalises instead, so that the value stays exact.
   void AddMilliseconds(int milliseconds);
   /// This date's day number minus the other's; the times are ignored.
   int DaysBetween(const CDateTime& other) const;
@@ -104,8 +111,8 @@ class CDateTime : public CSerializable {
   int64_t WideDayNumber() const;
   /// Sets the date; a day beyond the range holds the value at the end it passes, time included.
   void SetFromWideDayNumber(int64_t dayNumber);
-  /// Takes the whole days out of the time, leaving it in [0, 24 h), and returns them.
-  int64_t FoldTimeIntoDays();
+  /// Takes `time.time` as the time and moves the date by `time.days`, stopping at the ends.
+  void MoveBy(const DaysAndTime& time);
 
   int32_t year_ = 1;
   int32_t month_ = 1;

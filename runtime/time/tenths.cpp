@@ -10,9 +10,9 @@ constexpr int64_t kMillisecondsPerTenth = 100;
 
 }  // namespace
 
-CTimeOfDay TimeOfDayFromTenths(int hours, int minutes, int seconds, int tenths) {
-  return CTimeOfDay::Carried(hours, minutes, seconds,
-                             static_cast<int64_t>(tenths) * kMillisecondsPerTenth);
+DaysAndTime TimeFromTenths(int hours, int minutes, int seconds, int tenths) {
+  return CTimeOfDay::CarriedDays(hours, minutes, seconds,
+                                 static_cast<int64_t>(tenths) * kMillisecondsPerTenth);
 }
 
 int MillisecondsToTenths(int milliseconds) {

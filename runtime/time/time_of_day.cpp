@@ -29,20 +29,9 @@ constexpr size_t kTextSize = 100;
 constexpr int kTwoDigits = 2;
 constexpr int kThreeDigits = 3;
 
-struct Split {
-  int64_t value;
-  int64_t carry;
-};
-
-// Truncating division, with a negative remainder borrowed from the next unit so that the value
-// always lands in [0, unit).
-Split CarryInto(int64_t amount, int64_t unit) {
-  const int64_t quotient = amount / unit;
-  const int64_t remainder = amount % unit;
-  if (remainder < 0) return {unit + remainder, quotient - 1};
-  return {remainder, quotient};
-}
-
+constexpr int64_t kHoursPerDay = 24;
+constexpr int64_t kSecondsPerDay = kHoursPerDay * kMinutesPerHour * kSecondsPerMinute;
+constexpr int64_t kMillisecondsPerDay = kSecondsPerDay * kMillisecondsPerSecond;
 constexpr int64_t kMillisecondsPerHour =
     kMinutesPerHour * kSecondsPerMinute * kMillisecondsPerSecond;
 constexpr int64_t kHourLessAMillisecond = kMillisecondsPerHour - 1;
@@ -62,6 +51,42 @@ int64_t Magnitude(int32_t value) {
   return std::llabs(static_cast<int64_t>(value));
 }
 
+// Fields carried from the milliseconds up, each below its unit never negative; the hours without
+// any bound.
+struct CarriedFields {
+  int64_t hours;
+  int64_t minutes;
+  int64_t seconds;
+  int64_t milliseconds;
+};
+
+CarriedFields CarryUp(int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds) {
+  const FloorQuotient ms = FloorDivide(milliseconds, kMillisecondsPerSecond);
+  const FloorQuotient s = FloorDivide(seconds + ms.quotient, kSecondsPerMinute);
+  const FloorQuotient m = FloorDivide(minutes + s.quotient, kMinutesPerHour);
+  return {hours + m.quotient, m.remainder, s.remainder, ms.remainder};
+}
+
+// A sum of seconds as AddSeconds takes it apart: whole seconds truncated toward zero and the rest
+// in milliseconds, rounded half away from zero, in [-1000, 1000].
+struct RoundedSeconds {
+  int64_t whole;
+  int64_t milliseconds;
+};
+
+RoundedSeconds RoundToMilliseconds(double total) {
+  const int64_t whole = TruncateToInt64(total);
+  // A sum held at an end of 64 bits has no fraction left that means anything.
+  if (whole == std::numeric_limits<int64_t>::max() ||
+      whole == std::numeric_limits<int64_t>::min()) {
+    return {whole, 0};
+  }
+  const double fraction = (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
+  const int64_t rounded = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
+                                      : TruncateToInt64(std::floor(fraction + 0.5));
+  return {whole, rounded};
+}
+
 }  // namespace
 
 CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds)
@@ -69,22 +94,32 @@ CTimeOfDay::CTimeOfDay(int hours, int minutes, int seconds, int milliseconds)
 
 CTimeOfDay CTimeOfDay::Carried(int64_t hours, int64_t minutes, int64_t seconds,
                                int64_t milliseconds) {
-  const Split ms = CarryInto(milliseconds, kMillisecondsPerSecond);
-  const Split s = CarryInto(seconds + ms.carry, kSecondsPerMinute);
-  const Split m = CarryInto(minutes + s.carry, kMinutesPerHour);
-  const int64_t wideHours = hours + m.carry;
+  const CarriedFields carried = CarryUp(hours, minutes, seconds, milliseconds);
   CTimeOfDay time;
-  if (wideHours > kMaxHours) {
+  if (carried.hours > kMaxHours) {
     time.SpreadMilliseconds(kLastMillisecond);
-  } else if (wideHours < kMinHours) {
+  } else if (carried.hours < kMinHours) {
     time.SpreadMilliseconds(kFirstCarriedMillisecond);
   } else {
-    time.hours_ = static_cast<int32_t>(wideHours);
-    time.minutes_ = static_cast<int32_t>(m.value);
-    time.seconds_ = static_cast<int32_t>(s.value);
-    time.milliseconds_ = static_cast<int32_t>(ms.value);
+    time.hours_ = static_cast<int32_t>(carried.hours);
+    time.minutes_ = static_cast<int32_t>(carried.minutes);
+    time.seconds_ = static_cast<int32_t>(carried.seconds);
+    time.milliseconds_ = static_cast<int32_t>(carried.milliseconds);
   }
   return time;
+}
+
+DaysAndTime CTimeOfDay::CarriedDays(int64_t hours, int64_t minutes, int64_t seconds,
+                                    int64_t milliseconds) {
+  const CarriedFields carried = CarryUp(hours, minutes, seconds, milliseconds);
+  const FloorQuotient days = FloorDivide(carried.hours, kHoursPerDay);
+  DaysAndTime split;
+  split.days = days.quotient;
+  split.time.hours_ = static_cast<int32_t>(days.remainder);
+  split.time.minutes_ = static_cast<int32_t>(carried.minutes);
+  split.time.seconds_ = static_cast<int32_t>(carried.seconds);
+  split.time.milliseconds_ = static_cast<int32_t>(carried.milliseconds);
+  return split;
 }
 
 void CTimeOfDay::SpreadMilliseconds(int64_t total) {
@@ -113,23 +148,39 @@ double CTimeOfDay::ToSeconds() const {
 }
 
 void CTimeOfDay::AddSeconds(double delta) {
-  const double total = ToSeconds() + delta;
-  const int64_t whole = TruncateToInt64(total);
+  const RoundedSeconds sum = RoundToMilliseconds(ToSeconds() + delta);
   int64_t milliseconds = 0;
-  if (whole > kLastMillisecond / kMillisecondsPerSecond) {
+  if (sum.whole > kLastMillisecond / kMillisecondsPerSecond) {
     milliseconds = kLastMillisecond;
-  } else if (whole < kFirstSpreadMillisecond / kMillisecondsPerSecond) {
+  } else if (sum.whole < kFirstSpreadMillisecond / kMillisecondsPerSecond) {
     milliseconds = kFirstSpreadMillisecond;
   } else {
-    const double fraction = (total - static_cast<double>(whole)) * kMillisecondsPerSecond;
-    const int64_t rounded = total < 0.0 ? TruncateToInt64(std::ceil(fraction - 0.5))
-                                        : TruncateToInt64(std::floor(fraction + 0.5));
     // Rounding may reach the next whole second (0.9996 s is 1000 ms), which lies beyond the range
     // when the whole seconds are its last.
-    milliseconds = std::clamp(whole * kMillisecondsPerSecond + rounded, kFirstSpreadMillisecond,
-                              kLastMillisecond);
+    milliseconds = std::clamp(sum.whole * kMillisecondsPerSecond + sum.milliseconds,
+                              kFirstSpreadMillisecond, kLastMillisecond);
   }
   SpreadMilliseconds(milliseconds);
+}
+
+DaysAndTime CTimeOfDay::SplitDays() const {
+  const FloorQuotient days = FloorDivide(TotalMilliseconds(), kMillisecondsPerDay);
+  DaysAndTime split;
+  split.days = days.quotient;
+  split.time.SpreadMilliseconds(days.remainder);
+  return split;
+}
+
+DaysAndTime CTimeOfDay::SplitDaysAfterAdding(double delta) const {
+  const RoundedSeconds sum = RoundToMilliseconds(ToSeconds() + delta);
+  // Whole days first, so that no product of the seconds by 1000 is formed.
+  const FloorQuotient days = FloorDivide(sum.whole, kSecondsPerDay);
+  const FloorQuotient rest =
+      FloorDivide(days.remainder * kMillisecondsPerSecond + sum.milliseconds, kMillisecondsPerDay);
+  DaysAndTime split;
+  split.days = days.quotient + rest.quotient;
+  split.time.SpreadMilliseconds(rest.remainder);
+  return split;
 }
 
 void CTimeOfDay::AddMilliseconds(int delta) {

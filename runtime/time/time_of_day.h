@@ -8,6 +8,8 @@
 
 namespace sonvik {
 
+struct DaysAndTime;
+
 /// Hours, minutes, seconds and milliseconds. Construction carries overflowing or negative fields
 /// into the next larger unit; the hours are never wrapped at 24, so a value may also hold a
 /// duration or a time beyond midnight (which CDateTime folds into whole days).
@@ -22,9 +24,10 @@ class CTimeOfDay : public CSerializable {
   /// held at the end of the range, the last or the first value that carried fields hold:
   /// INT32_MAX h 59 min 59 s 999 ms, or INT32_MIN h 0 min 0 s 0 ms.
   CTimeOfDay(int hours, int minutes, int seconds, int milliseconds);
-  /// The constructor's carries and ends, on fields of 64 bits (each of magnitude below 2^62), for
-  /// a time given in a unit whose milliseconds leave 32 bits.
-  static CTimeOfDay Carried(int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds);
+  /// The constructor's carries on fields of 64 bits (each of magnitude below 2^62), carried on
+  /// into whole days, with no end: (INT32_MAX, 60, 0, 0), 2^31 hours, is 89478485 days and 8 h.
+  static DaysAndTime CarriedDays(int64_t hours, int64_t minutes, int64_t seconds,
+                                 int64_t milliseconds);
   CTimeOfDay(const CTimeOfDay&) = default;
   CTimeOfDay& operator=(const CTimeOfDay&) = default;
   ~CTimeOfDay() override = default;
@@ -51,7 +54,8 @@ class CTimeOfDay : public CSerializable {
   /// zero or negative: setting -0.25 s gives 0 h 0 min 0 s -250 ms. A sum beyond what the fields
   /// hold stops at the end of the range, the last or the first millisecond so spread:
   /// INT32_MAX h 59 min 59 s 999 ms, or INT32_MIN h -59 min -59 s -999 ms. So a value within the
-  /// range never moves against the sign of `delta`, and one held at an end stays there.
+  /// range never moves against the sign of `delta`, and one held at an end stays there. (A
+  /// CDateTime takes the whole days out first, with SplitDaysAfterAdding, and never meets the end.)
   void AddSeconds(double delta);
   /// AddSeconds of `delta` x 0.001.
   void AddMilliseconds(int delta);
@@ -61,6 +65,13 @@ class CTimeOfDay : public CSerializable {
   void SetMilliseconds(int total);
   /// The current local wall-clock time, from one reading of the clock.
   void SetNow();
+
+  /// The whole days of the time (negative for a negative time) and the time of day left.
+  DaysAndTime SplitDays() const;
+  /// SplitDays of the time that AddSeconds(`delta`) makes, rounded as it rounds, but exact however
+  /// far beyond the hours of the fields the sum lies (whole seconds beyond 64 bits are held at
+  /// the end of 64 bits).
+  DaysAndTime SplitDaysAfterAdding(double delta) const;
 
   /// "%02d:%02d:%02d" of hours, minutes and seconds (no milliseconds), as 05:07:09.
   std::string ToString() const;
@@ -81,6 +92,8 @@ class CTimeOfDay : public CSerializable {
   bool operator<(const CTimeOfDay& other) const;
 
  private:
+  /// The constructor's carries and ends, on fields of 64 bits (each of magnitude below 2^62).
+  static CTimeOfDay Carried(int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds);
   /// The value in milliseconds, wide enough for any fields.
   int64_t TotalMilliseconds() const;
   /// Sets the fields from milliseconds by truncating division, each with the sign of `total`.
@@ -90,6 +103,15 @@ class CTimeOfDay : public CSerializable {
   int32_t minutes_ = 0;
   int32_t seconds_ = 0;
   int32_t milliseconds_ = 0;
+};
+
+/// A time as whole days and the time of day left, in [0, 24 h): how a CDateTime takes a time
+/// whose days may lie beyond the hours that a CTimeOfDay holds.
+struct DaysAndTime {
+  int64_t days = 0;
+  CTimeOfDay time;
+
+  bool operator==(const DaysAndTime& other) const = default;
 };
 
 inline bool operator!=(const CTimeOfDay& a, const CTimeOfDay& b) {

@@ -34,8 +34,7 @@ void TimeStampImp::SetDate(int year, int month, int day) {
 
 void TimeStampImp::SetTime(int hour, int minute, int second, int tenths) {
   // The date is read through the virtual getters, as a subclass would expect.
-  value_ =
-      CDateTime(GetYear(), GetMonth(), GetDay(), TimeOfDayFromTenths(hour, minute, second, tenths));
+  value_ = CDateTime(GetYear(), GetMonth(), GetDay(), TimeFromTenths(hour, minute, second, tenths));
 }
 
 }  // namespace sonvik

@@ -15,6 +15,21 @@ inline int32_t NarrowToInt32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
+/// `amount` as quotient x unit + remainder, the remainder in [0, unit): a division rounding toward
+/// minus infinity, formed without the product, so that it holds for every `amount`.
+struct FloorQuotient {
+  int64_t quotient;
+  int64_t remainder;
+};
+
+/// The floor division of `amount` by a positive `unit`.
+inline FloorQuotient FloorDivide(int64_t amount, int64_t unit) {
+  const int64_t quotient = amount / unit;
+  const int64_t remainder = amount % unit;
+  if (remainder < 0) return {quotient - 1, unit + remainder};
+  return {quotient, remainder};
+}
+
 /// `value` truncated toward zero; NaN gives 0 and values beyond the range give its ends.
 inline int64_t TruncateToInt64(double value) {
   constexpr double kLimit = 9223372036854775807.0;  // 2^63, the first double beyond the range

@@ -65,30 +65,36 @@ StampFields StampOf(int64_t days, int64_t milliseconds) {
           static_cast<int>(milliseconds % 1000 / 100)};
 }
 
+// Fields whose carries reach far beyond the 2^31 hours that a time of day holds: their whole days
+// move the date exactly, and the time of day is the rest.
 SONVIK_CALLS_INTO_MODULE void SetExtremeTimes(const TimeStampFunctions& stamps) {
   constexpr int64_t kMillisecondsPerDay = 86400000;
   const int64_t march7th2005 = DaysFromCivil({2005, 3, 7});
+  const struct {
+    int hour, minute, second, tenths;
+  } cases[] = {
+      {INT_MAX, 60, 0, 0},
+      {INT_MAX, INT_MAX, 0, 0},
+      {INT_MIN, 0, 0, -1},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+  };
   TimeStamp* stamp = stamps.create(2005, 3, 7, 0, 0, 0, 0);
   ASSERT_NE(stamp, nullptr);
-
-  // The carries take the hours beyond 32 bits: the time is held at its last millisecond,
-  // (2^31 - 1) h 59 min 59.999 s, and its whole days move the date.
-  stamp->SetTime(INT_MAX, INT_MAX, INT_MAX, INT_MAX);
-  const int64_t last = (int64_t{INT_MAX} * 3600 + 3599) * 1000 + 999;
-  ExpectStamp(*stamp,
-              StampOf(march7th2005 + last / kMillisecondsPerDay, last % kMillisecondsPerDay));
-
-  // The time is held at INT_MIN h, 16:00 on a day some 243,000 years before 2005.
-  stamp->SetDate(2005, 3, 7);
-  stamp->SetTime(INT_MIN, INT_MIN, INT_MIN, INT_MIN);
-  const int64_t first = int64_t{INT_MIN} * 3600000;
-  const int64_t days = first / kMillisecondsPerDay - (first % kMillisecondsPerDay != 0 ? 1 : 0);
-  ExpectStamp(*stamp, StampOf(march7th2005 + days, first - days * kMillisecondsPerDay));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.hour << " h " << c.minute << " min " << c.second << " s " << c.tenths);
+    const int64_t total =
+        ((int64_t{c.hour} * 60 + c.minute) * 60 + c.second) * 1000 + int64_t{c.tenths} * 100;
+    const int64_t days = total / kMillisecondsPerDay - (total % kMillisecondsPerDay < 0 ? 1 : 0);
+    stamp->SetDate(2005, 3, 7);
+    stamp->SetTime(c.hour, c.minute, c.second, c.tenths);
+    ExpectStamp(*stamp, StampOf(march7th2005 + days, total - days * kMillisecondsPerDay));
+  }
   stamps.destroy(stamp);
 }
 
-// Whatever the fields, the stamp holds a valid date.
-TEST_F(ModuleTimeStampTest, ExtremeTimesGiveAValidDate) {
+TEST_F(ModuleTimeStampTest, ExtremeTimesMoveTheDateByTheirExactDays) {
   SetExtremeTimes(stamps_);
 }
 
