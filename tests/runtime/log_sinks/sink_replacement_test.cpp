@@ -2,6 +2,7 @@
 // that logs, as a host's reply handler does on the reactor that the log client uses.
 #include <ace/Event_Handler.h>
 #include <ace/Reactor.h>
+#include <ace/Thread.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,6 +32,7 @@
 #include "tests/support/hang_deadline.h"
 #include "tests/support/log_records.h"
 #include "tests/support/loopback_socket.h"
+#include "tests/support/process/run_program.h"
 #include "tests/support/process_reactor_loop.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/standard_stream_capture.h"
@@ -103,7 +107,8 @@ std::string LoggerMessage(int round, int number) {
 // for the old sink to begin going, and logs again while the replacement is under way.
 class LoggingHandler : public ACE_Event_Handler {
  public:
-  LoggingHandler(int round, Flag& destroying) : round_(round), destroying_(destroying) {
+  LoggingHandler(int round, Flag& destroying, std::chrono::milliseconds patience = kHandlerPatience)
+      : round_(round), destroying_(destroying), patience_(patience) {
     if (pipe2(pipe_, O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
   }
   ~LoggingHandler() override {
@@ -130,7 +135,7 @@ class LoggingHandler : public ACE_Event_Handler {
     (void)read(handle, &byte, 1);
     inside.Set();
     LogWarning("%s", HandlerMessage(round_, "before").c_str());
-    destroying_.WaitFor(kHandlerPatience);
+    destroying_.WaitFor(patience_);
     LogWarning("%s", HandlerMessage(round_, "after").c_str());
     done.Set();
     return 0;
@@ -142,6 +147,7 @@ class LoggingHandler : public ACE_Event_Handler {
  private:
   int round_;
   Flag& destroying_;
+  std::chrono::milliseconds patience_;
   int pipe_[2] = {-1, -1};
   bool registered_ = false;
 };
@@ -485,6 +491,59 @@ TEST(SinkDestruction, AReplacedSinkGoesWithTheLoggingLockFree) {
   EXPECT_TRUE(first.destroyed && first.lockFree);
   EXPECT_TRUE(second.destroyed && second.lockFree);
   ApplyLogConfiguration(CLogConfiguration());
+}
+
+constexpr const char kPortVariable[] = "SONVIK_TEST_LOG_PORT";
+constexpr int kHungStatus = 3;
+
+// A child's body: the program ends while the reactor's thread is inside a handler that logs, so
+// the socket sink goes with the logging state as the program unloads.
+TEST(SinkAtExit, DISABLED_EndsWhileTheReactorsThreadLogs) {
+  const char* port = std::getenv(kPortVariable);
+  ASSERT_NE(port, nullptr);
+  // ACE leaves this reactor alone at exit, so that its loop may go on while the program ends.
+  ACE_Reactor::instance(new ACE_Reactor, false);
+  // These live on through the exit, in use; static pointers keep them reachable.
+  static ACE_Reactor* const reactor = ACE_Reactor::instance();
+  static Flag* const destroying = new Flag;
+  static LoggingHandler* const handler = new LoggingHandler(0, *destroying, kStepLimit);
+  ASSERT_TRUE(handler->Register());
+  std::thread([] {
+    reactor->owner(ACE_Thread::self());
+    reactor->run_reactor_event_loop();
+  }).detach();
+  std::thread([] {
+    std::this_thread::sleep_for(kHangLimit);
+    (void)std::fprintf(stderr, "hung: at exit\n");
+    _exit(kHungStatus);
+  }).detach();
+  SetLogSink(std::make_unique<ObservedSocketLogSink>(std::atoi(port), *destroying));
+  LogWarning("before the end");
+  ASSERT_TRUE(handler->Wake());
+  ASSERT_TRUE(handler->inside.WaitFor(kStepLimit));
+  std::exit(0);
+}
+
+// The sink that the logging state still holds when the program ends goes with the lock free too:
+// the program ends, and the sink closes its connection on its way.
+TEST(SinkAtExit, AProgramEndingWhileTheReactorsThreadLogsEndsAndItsSinkCloses) {
+  test::LoopbackListener server;
+  const test::ProgramResult result = test::RunDisabledTestInChild(
+      "SinkAtExit.DISABLED_EndsWhileTheReactorsThreadLogs",
+      {std::string(kPortVariable) + "=" + std::to_string(server.Port())});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("LogSender: handle_close handle = "), std::string::npos) << result.out;
+  test::UniqueFd connection = server.Accept();
+  ASSERT_TRUE(connection.IsValid());
+  const std::vector<std::string> messages =
+      ReceivedMessages(test::ReceiveUntilClosed(connection.Get()), kOldName);
+  // The handler's first message races with the end, which may have taken the sink out by then;
+  // its second comes when the logging state has gone, and goes nowhere.
+  const std::vector<std::string> beforeTheEnd = {"[W] before the end"};
+  std::vector<std::string> withTheHandlers = beforeTheEnd;
+  withTheHandlers.push_back("[W] " + HandlerMessage(0, "before"));
+  EXPECT_TRUE(messages == beforeTheEnd || messages == withTheHandlers)
+      << testing::PrintToString(messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SinkReplacementTest, ::testing::ValuesIn(kCases),
