@@ -87,8 +87,9 @@ void ApplyLogConfiguration(const CLogConfiguration& configuration) {
   // Made before the lock is taken: a socket sink connects (for up to 2 seconds, while others go on
   // logging to the old sink) and registers with the process-wide reactor, whose thread may be
   // inside a handler that waits for the lock to log. So the new sink meets the old one still
-  // connected; the old one's records have all gone out by the time the new one takes any, and it
-  // closes its connection before this returns.
+  // connected, which does no harm: the old one's last record has gone out before the new one takes
+  // its first, and it closes its connection before this returns, so a log server that serves one
+  // connection at a time reads the old one to its end and then the new.
   std::unique_ptr<CLogSink> sink = MakeSink(configuration);
   std::unique_ptr<CFlightRecorderBase> recorder;
   if (configuration.flightRecorderEnabled) {

@@ -59,9 +59,9 @@ void ConfigureLoggingFromEnvironment(const std::string& name);
 /// The new sink and recorder are made before the lock is taken: a socket sink connects (waiting
 /// at most 2 seconds, while other threads go on logging to the old sink) and registers with the
 /// process-wide reactor, whose thread may be waiting for the lock inside a handler that logs. So a
-/// new socket sink connects while the old one is still connected; all that the old one took has
-/// gone out by then, and it closes its connection before this returns. The old sink and recorder
-/// are destroyed after the lock is released, before this returns.
+/// new socket sink connects while the old one is still connected; the old one's last record goes
+/// out before the new one takes its first. The old sink (closing its connection) and recorder are
+/// destroyed after the lock is released, before this returns.
 ///
 /// Any thread may call, also one that holds the logging lock (`CLoggingLockGuard`): the old sink
 /// then goes when that thread's outermost hold ends (the old recorder still before this returns),

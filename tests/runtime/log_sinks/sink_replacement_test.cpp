@@ -501,10 +501,10 @@ constexpr int kHungStatus = 3;
 TEST(SinkAtExit, DISABLED_EndsWhileTheReactorsThreadLogs) {
   const char* port = std::getenv(kPortVariable);
   ASSERT_NE(port, nullptr);
-  // ACE leaves this reactor alone at exit, so that its loop may go on while the program ends.
-  ACE_Reactor::instance(new ACE_Reactor, false);
-  // These live on through the exit, in use; static pointers keep them reachable.
-  static ACE_Reactor* const reactor = ACE_Reactor::instance();
+  // These live on through the exit, in use; static pointers keep them reachable. ACE leaves the
+  // reactor alone at exit, so that its loop may go on while the program ends.
+  static ACE_Reactor* const reactor = new ACE_Reactor;
+  ACE_Reactor::instance(reactor, false);
   static Flag* const destroying = new Flag;
   static LoggingHandler* const handler = new LoggingHandler(0, *destroying, kStepLimit);
   ASSERT_TRUE(handler->Register());
