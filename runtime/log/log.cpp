@@ -1,12 +1,13 @@
 #include "runtime/log/log.h"
 
-#include <ace/Guard_T.h>
 #include <ace/Recursive_Thread_Mutex.h>
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/log/logging_state.h"
 #include "runtime/platform/thread_id.h"
@@ -28,6 +29,10 @@ constexpr const char kDumpFailedNotice[] = "Failed to write detailed logging to 
 // The whole logging state sits behind one re-entrant lock: the set-up holds it while it logs.
 struct LoggingState {
   ACE_Recursive_Thread_Mutex lock;
+  // How many holds the thread that holds the lock has; only that thread touches it.
+  int holds = 0;
+  // Sinks taken out under a hold within another: they go once the outermost hold has ended.
+  std::vector<std::unique_ptr<CLogSink>> retired;
   std::string lastMessage;
   std::unique_ptr<CLogSink> sink;
   std::unique_ptr<CFlightRecorderBase> recorder;
@@ -50,14 +55,57 @@ LoggingState* State() {
   return g_stateDestroyed.load(std::memory_order_acquire) ? nullptr : &state;
 }
 
+// Takes one hold of the lock for the calling thread.
+void Acquire(LoggingState& state) {
+  state.lock.acquire();
+  ++state.holds;
+}
+
+// Gives one hold back. The outermost hands over what was retired under it, for the caller to
+// destroy once the lock is free.
+std::vector<std::unique_ptr<CLogSink>> Release(LoggingState& state) {
+  std::vector<std::unique_ptr<CLogSink>> retired;
+  if (--state.holds == 0) retired.swap(state.retired);
+  state.lock.release();
+  return retired;
+}
+
+// One hold for the length of a scope. What the outermost hold retired goes after the lock is free.
+class StateHold {
+ public:
+  explicit StateHold(LoggingState& state) : state_(state) { Acquire(state_); }
+  ~StateHold() { Release(state_); }
+  StateHold(const StateHold&) = delete;
+  StateHold& operator=(const StateHold&) = delete;
+
+  // Keeps `sink`, just taken out of the state, for the outermost hold to let go. Under the
+  // outermost hold itself it stays with the caller, who destroys it after this hold. Without
+  // memory to keep it, it stays with the caller too, and so goes under the outer hold.
+  void Retire(std::unique_ptr<CLogSink>& sink) {
+    if (state_.holds == 1 || !sink) return;
+    try {
+      state_.retired.push_back(std::move(sink));
+    } catch (...) {
+    }
+  }
+
+ private:
+  LoggingState& state_;
+};
+
 LoggingState::~LoggingState() {
+  // Both go after the lock is released, as any replaced sink does (see SetLogSink); the recorder
+  // first, so that a sink's destructor finds no recorder to feed.
+  std::unique_ptr<CLogSink> lastSink;
+  std::unique_ptr<CFlightRecorderBase> lastRecorder;
   {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(lock);
-    // The recorder goes first: a sink's destructor must not find a recorder to feed.
-    recorder.reset();
-    sink.reset();
+    StateHold hold(*this);
+    lastRecorder = std::move(recorder);
+    lastSink = std::move(sink);
     g_stateDestroyed.store(true, std::memory_order_release);
   }
+  lastRecorder.reset();
+  lastSink.reset();
 }
 
 // Made while the module loads, so the state outlives every static object made after it.
@@ -87,7 +135,7 @@ bool Enabled(std::atomic<bool> LoggingState::*member) {
 
 void SetSwitch(std::atomic<bool> LoggingState::*member, bool enabled) {
   if (LoggingState* state = State()) {
-    ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
+    StateHold hold(*state);
     (state->*member).store(enabled, std::memory_order_relaxed);
   }
 }
@@ -121,7 +169,7 @@ SONVIK_DEFINE_LOG_FUNCTION(LogMandatory, "[M] ", kLogLevelMandatory, true, true)
 void WriteLogMessage(const std::string& text, int level, bool enabled, bool dump) {
   LoggingState* state = State();
   if (state == nullptr) return;
-  ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
+  StateHold hold(*state);
   state->lastMessage = text;
   if (state->recorder) {
     state->recorder->Record(CDateTime::Now().ToString() + " [" + NumberToString(CurrentThreadId()) +
@@ -140,7 +188,7 @@ void WriteLogMessage(const std::string& text, int level, bool enabled, bool dump
 std::string GetLastLogMessage() {
   LoggingState* state = State();
   if (state == nullptr) return std::string();
-  ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
+  StateHold hold(*state);
   return state->lastMessage;
 }
 
@@ -150,7 +198,7 @@ CFlightRecorderBase* SetFlightRecorder(CFlightRecorderBase* recorder) {
     // Too late to install anything; the caller keeps what it offered.
     return recorder;
   }
-  ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
+  StateHold hold(*state);
   CFlightRecorderBase* previous = state->recorder.release();
   state->recorder.reset(recorder);
   return previous;
@@ -159,8 +207,12 @@ CFlightRecorderBase* SetFlightRecorder(CFlightRecorderBase* recorder) {
 void SetLogSink(std::unique_ptr<CLogSink> sink) {
   LoggingState* state = State();
   if (state == nullptr) return;
-  ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
-  state->sink = std::move(sink);
+  // The old sink is destroyed only once the lock is free: a socket sink's client then waits for
+  // the process-wide reactor, whose thread may be inside a handler that waits for the lock to log.
+  std::unique_ptr<CLogSink> previous;
+  StateHold hold(*state);
+  previous = std::exchange(state->sink, std::move(sink));
+  hold.Retire(previous);
 }
 
 void SetLogDebugEnabled(bool enabled) {
@@ -185,20 +237,20 @@ void SetLogErrorEnabled(bool enabled) {
 bool IsLogSinkReady() {
   LoggingState* state = State();
   if (state == nullptr) return false;
-  ACE_Guard<ACE_Recursive_Thread_Mutex> guard(state->lock);
+  StateHold hold(*state);
   return state->sink && state->sink->IsReady();
 }
 
 CLoggingLockGuard::CLoggingLockGuard() : held_(false) {
   if (LoggingState* state = State()) {
-    state->lock.acquire();
+    Acquire(*state);
     held_ = true;
   }
 }
 
 CLoggingLockGuard::~CLoggingLockGuard() {
   if (held_) {
-    if (LoggingState* state = State()) state->lock.release();
+    if (LoggingState* state = State()) Release(*state);
   }
 }
 

@@ -40,8 +40,8 @@ void WriteLogMessage(const std::string& text, int level, bool enabled, bool dump
 /// A copy of the last message given to WriteLogMessage, tag included; empty before the first.
 std::string GetLastLogMessage();
 
-/// Installs `recorder` (may be null) and returns the previous one, which the caller now owns.
-/// The logging state owns `recorder` from now on.
+/// Installs `recorder` (may be null) under the logging lock and returns the previous one, which
+/// the caller now owns; nothing is destroyed here. The logging state owns `recorder` from now on.
 CFlightRecorderBase* SetFlightRecorder(CFlightRecorderBase* recorder);
 
 void SetLogDebugEnabled(bool enabled);

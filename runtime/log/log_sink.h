@@ -7,7 +7,8 @@ namespace sonvik {
 /// Where enabled log messages go: standard output, a file or a remote log server.
 ///
 /// The logging core owns the installed sink and calls it only while it holds the logging lock, so
-/// a sink needs no lock of its own and must never log itself.
+/// a sink needs no lock of its own and must never log itself. It destroys a sink only with that
+/// lock free (see SetLogSink), so a destructor may wait for threads that log.
 class CLogSink {
  public:
   /// Writes one message; `text` starts with the level's tag, `level` is its level number.

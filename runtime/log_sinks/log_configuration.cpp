@@ -84,6 +84,21 @@ void ConfigureLoggingFromEnvironment(const std::string& name) {
 }
 
 void ApplyLogConfiguration(const CLogConfiguration& configuration) {
+  // Made before the lock is taken: a socket sink connects (for up to 2 seconds, while others go on
+  // logging to the old sink) and registers with the process-wide reactor, whose thread may be
+  // inside a handler that waits for the lock to log. So the new sink meets the old one still
+  // connected, which does no harm: the old one's last record has gone out before the new one takes
+  // its first, and it closes its connection before this returns, so a log server that serves one
+  // connection at a time reads the old one to its end and then the new.
+  std::unique_ptr<CLogSink> sink = MakeSink(configuration);
+  std::unique_ptr<CFlightRecorderBase> recorder;
+  if (configuration.flightRecorderEnabled) {
+    recorder.reset(NewOrNull<CFlightRecorder>(configuration.flightRecorderDirectory,
+                                              configuration.flightRecorderSize,
+                                              configuration.flightRecorderId));
+  }
+  // Destroyed after the lock is released, like the old sink, which SetLogSink keeps until then.
+  std::unique_ptr<CFlightRecorderBase> previousRecorder;
   CLoggingLockGuard guard;
   SetLogDebugEnabled(configuration.debugEnabled);
   SetLogTraceEnabled(configuration.traceEnabled);
@@ -91,16 +106,10 @@ void ApplyLogConfiguration(const CLogConfiguration& configuration) {
   SetLogNoticeEnabled(configuration.noticeEnabled);
   SetLogWarningEnabled(configuration.warningEnabled);
   SetLogErrorEnabled(configuration.errorEnabled);
-  // The old sink goes before the new one is made: a new remote sink must not meet the old
-  // connection still open.
-  SetLogSink(nullptr);
-  SetLogSink(MakeSink(configuration));
-  delete SetFlightRecorder(nullptr);
-  if (!configuration.flightRecorderEnabled) return;
-  delete SetFlightRecorder(NewOrNull<CFlightRecorder>(configuration.flightRecorderDirectory,
-                                                      configuration.flightRecorderSize,
-                                                      configuration.flightRecorderId));
-  if (!DirectoryExists(configuration.flightRecorderDirectory)) {
+  SetLogSink(std::move(sink));
+  previousRecorder.reset(SetFlightRecorder(recorder.release()));
+  if (configuration.flightRecorderEnabled &&
+      !DirectoryExists(configuration.flightRecorderDirectory)) {
     // The lock is re-entrant: this goes through the new sink and recorder at once.
     LogError(kRecorderCheckFailed, configuration.flightRecorderDirectory.c_str());
   }

@@ -55,7 +55,18 @@ void ConfigureLoggingFromEnvironment(const std::string& name);
 /// six level switches, a new sink in place of the old one (none when its memory cannot be had)
 /// and, when asked, a new flight recorder in place of the old one (else none). A recorder
 /// directory that cannot be entered is logged as an error, through the new sink and recorder.
-/// A socket sink connects before this returns (waiting at most 2 seconds). Any thread may call.
+///
+/// The new sink and recorder are made before the lock is taken: a socket sink connects (waiting
+/// at most 2 seconds, while other threads go on logging to the old sink) and registers with the
+/// process-wide reactor, whose thread may be waiting for the lock inside a handler that logs. So a
+/// new socket sink connects while the old one is still connected; the old one's last record goes
+/// out before the new one takes its first. The old sink (closing its connection) and recorder are
+/// destroyed after the lock is released, before this returns.
+///
+/// Any thread may call, also one that holds the logging lock (`CLoggingLockGuard`): the old sink
+/// then goes when that thread's outermost hold ends (the old recorder still before this returns),
+/// but the new sink is made under its hold, so such a thread must not apply a socket sink while
+/// the reactor's thread may log.
 void ApplyLogConfiguration(const CLogConfiguration& configuration);
 
 }  // namespace sonvik

@@ -71,8 +71,13 @@ class CLogClient {
 
   /// Connects to `host` (a name or a dotted address) and `port`, waiting at most 2 seconds. A
   /// failure is printed on the standard output with errno; a name that does not resolve fails.
+  /// The sender's registration waits for the reactor's thread to leave the handler it is in, so a
+  /// client is never made under the logging lock either.
   CLogClient(const std::string& host, int port);
-  /// Unregisters the sender, which closes the connection, and waits for it to be gone.
+  /// Unregisters the sender, which closes the connection, and waits for it to be gone. The removal
+  /// waits for the reactor's thread to leave the handler it is in, of whatever owner; after that
+  /// the destructor waits at most 8 times 250 ms. Never destroy a client under the logging lock:
+  /// that handler may be waiting for it to log (the logging core destroys sinks without it).
   virtual ~CLogClient();
 
   CLogClient(const CLogClient&) = delete;

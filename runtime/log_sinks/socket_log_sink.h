@@ -9,7 +9,9 @@ namespace sonvik {
 
 /// Sends each message as a log record to a remote log server. The client connects once, when the
 /// sink is made; while it has no connection each message is printed on the standard output
-/// instead, and IsReady is false. Called under the logging lock.
+/// instead, and IsReady is false. Called under the logging lock, but made and destroyed without
+/// it (SetLogSink and ApplyLogConfiguration see to that): its client registers with and leaves the
+/// process-wide ACE reactor, whose thread may be waiting for the lock inside a handler that logs.
 ///
 /// The client's sender registers with the process-wide ACE reactor, which ACE makes on first use
 /// (at the latest when the sink is made) and hands to later callers without a lock. A program that

@@ -13,14 +13,11 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "tests/server/proxy_fixture.h"
+#include "tests/support/hang_deadline.h"
 
 namespace sonvik {
 namespace {
@@ -54,35 +51,6 @@ int ThreadsAfterSettling(int expected) {
   return threads;
 }
 
-// Ends the process, naming the step, when a step does not finish in time: a hang must fail the
-// test rather than stall the run.
-class Deadline {
- public:
-  Deadline(std::chrono::seconds limit, std::string what)
-      : what_(std::move(what)), watcher_([this, limit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!changed_.wait_for(lock, limit, [&] { return done_; })) {
-            (void)std::fprintf(stderr, "hung: %s\n", what_.c_str());
-            std::abort();
-          }
-        }) {}
-  ~Deadline() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    changed_.notify_all();
-    watcher_.join();
-  }
-
- private:
-  std::string what_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  std::thread watcher_;
-};
-
 enum class ServerEnd { kClose, kReset, kRepliesUntilClosed, kReadsUntilClosed };
 enum class ClientEnd { kDisConnectWhileSending, kDestroyAfterTheLoss, kDestroyWhileConnected };
 
@@ -95,7 +63,7 @@ TEST_F(ProxyTest, RepeatedSessionsWithVariedTimingNeverHangNorLeak) {
     const auto clientEnd = static_cast<ClientEnd>((round / 4) % 3);
     const auto delay = std::chrono::milliseconds((round * 37) % 120);
     SCOPED_TRACE("round " + std::to_string(round));
-    Deadline deadline(60s, "round " + std::to_string(round));
+    const test::HangDeadline deadline(60s, "round " + std::to_string(round));
     callback_.Reset();
 
     test::LoopbackListener listener;
@@ -187,7 +155,7 @@ TEST_F(ProxyTest, ACallbackThreadThatDidNotStartFailsConnectAndIsNotWaitedFor) {
     ThreadStartsFail fail;
     proxy = MakeProxy();
   }
-  Deadline deadline(30s, "a proxy without a callback thread");
+  const test::HangDeadline deadline(30s, "a proxy without a callback thread");
   EXPECT_EQ(proxy->Connect(test::ServerAt(listener.Port())),
             CFingerprintServerProxy::kHandlingNotStarted);
   EXPECT_FALSE(listener.Accept(200ms).IsValid()) << "no connection is made";

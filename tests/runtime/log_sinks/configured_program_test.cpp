@@ -13,7 +13,7 @@
 #include "runtime/log/log.h"
 #include "runtime/log_sinks/log_configuration.h"
 #include "runtime/log_sinks/remote_log_client.h"
-#include "runtime/streams/memory_reader.h"
+#include "tests/support/log_records.h"
 #include "tests/support/loopback_socket.h"
 #include "tests/support/process/run_program.h"
 #include "tests/support/scratch_directory.h"
@@ -137,14 +137,9 @@ TEST(ConfiguredProgram, LogsToAListeningLogServer) {
   ASSERT_TRUE(connection.IsValid());
   const std::vector<uint8_t> bytes = test::ReceiveUntilClosed(connection.Get());
 
-  CMemoryReader reader(bytes);
-  std::vector<CLogRecord> records;
-  while (reader.GetRemaining() > 0) {
-    CLogRecord record;
-    record.Deserialize(reader);
-    ASSERT_TRUE(reader.IsOk());
-    records.push_back(record);
-  }
+  const test::ReceivedLogRecords received = test::DecodeLogRecords(bytes);
+  ASSERT_TRUE(received.whole);
+  const std::vector<CLogRecord>& records = received.records;
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].GetMessage(), "[E] error abc");
   EXPECT_EQ(records[0].GetLevel(), kLogLevelError);
