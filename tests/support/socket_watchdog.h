@@ -7,9 +7,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+
+#include "tests/support/deadline_watch.h"
 
 namespace sonvik::test {
 
@@ -17,28 +16,10 @@ namespace sonvik::test {
 class SocketWatchdog {
  public:
   SocketWatchdog(int handle, std::chrono::milliseconds limit)
-      : thread_([this, handle, limit] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
-            ::shutdown(handle, SHUT_RDWR);
-          }
-        }) {}
-  ~SocketWatchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
-  SocketWatchdog(const SocketWatchdog&) = delete;
-  SocketWatchdog& operator=(const SocketWatchdog&) = delete;
+      : watch_(limit, [handle] { ::shutdown(handle, SHUT_RDWR); }) {}
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool done_ = false;
-  std::thread thread_;
+  DeadlineWatch watch_;
 };
 
 }  // namespace sonvik::test
