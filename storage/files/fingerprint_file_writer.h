@@ -28,16 +28,26 @@ class CFingerprintFileWriter {
   ///
   /// The file is written whole beside its name and renamed into place only then
   /// (runtime/files/file_replacement.h): no reader ever sees a part of it, which the format could
-  /// not tell from a shorter file. A file it replaces keeps its permission bits; a new one gets
-  /// 0666 less the umask. A link is followed and the file it names replaced; a name that is no
-  /// regular file (a pipe, a device) is written in place. The folder must let the caller create
-  /// files in it. A process that ends during the call leaves the target as it was, and may leave
-  /// the temporary file, named `fileName` and six more characters after a ".", beside it.
+  /// not tell from a shorter file. What a write in place gave holds: a file that the caller may
+  /// not write is refused and kept; a file it replaces keeps its permission bits, and its owner
+  /// and group where the caller may set them (a privileged caller keeps both, another the group
+  /// it belongs to); a new one gets 0666 less the umask. A link is followed, through every link
+  /// in a row, and the file it names written, made where it names none yet; the link stays. A
+  /// name that is no regular file (a pipe, a device) is written in place. Any name that the
+  /// folder takes works.
   ///
-  /// kFileWriterIoError when the file cannot be created, written, flushed, closed, synced or put
-  /// in place (a missing folder, a full disk): the file of that name is then as it was, or absent
-  /// as it was, and nothing is left beside it. Else kFileWriterOk. Every pointer must be valid;
-  /// `startTime` is read through its getters during the call.
+  /// What the caller needs beyond a write in place: room for the old and the new file at once;
+  /// the right to make files in the folder and to replace the file there (a sticky folder, like
+  /// /tmp, refuses to let another user's file be replaced). The file is a new one: another name
+  /// (hard link) of the old file keeps the old contents, and the old file's own ACL entries stay
+  /// with it. A process that ends during the call leaves the target as it was, and may leave the
+  /// temporary file beside it, named `fileName` (cut where the folder's longest name would be
+  /// passed), a "." and six more characters.
+  ///
+  /// kFileWriterIoError when the file may not be written, or cannot be created, written, flushed,
+  /// closed, synced or put in place (a missing folder, a full disk): the file of that name is then
+  /// as it was, or absent as it was, and nothing is left beside it. Else kFileWriterOk. Every
+  /// pointer must be valid; `startTime` is read through its getters during the call.
   virtual uint32_t Write(const uint32_t* subFingerprints, uint32_t byteCount, int32_t blockLength,
                          const char* fileName, const TimeStamp* startTime,
                          const char* streamText) = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/process/as_user.h"
 #include "tests/support/scratch_directory.h"
 
 namespace sonvik {
@@ -68,7 +71,6 @@ TEST(FileReplacement, CommitPutsTheWholeFileInPlaceWithItsMode) {
   for (const Case& c : {
            Case{"a new file", false, fs::perms::none, 027, "new 640"},
            Case{"a file of 0604", true, fs::perms(0604), 022, "new 604"},
-           Case{"a read-only file", true, fs::perms(0444), 077, "new 444"},
        }) {
     SCOPED_TRACE(c.name);
     const test::ScratchDirectory folder;
@@ -136,42 +138,184 @@ TEST(FileReplacement, WhatIsNotCommittedLeavesNothing) {
   EXPECT_EQ(Entries(folder.Path()), (Listing{{"song.fp", "other"}}));
 }
 
-// A link is followed: the file it names is replaced, beside itself, and the link stays; a link
-// that names nothing gives way to the file.
+// A link is followed, through every link in a row: the file it names is written, beside itself,
+// and the links stay; a link that names no file yet makes that file, as a write in place would.
 TEST(FileReplacement, ALinkIsFollowed) {
   const test::ScratchDirectory folder;
   const std::string real = folder.WriteFile("real/song.fp", "old");
   fs::permissions(real, fs::perms(0640));
   fs::create_symlink("real/song.fp", folder / "link.fp");
-  fs::create_symlink("nowhere.fp", folder / "dangling.fp");
+  fs::create_symlink("link.fp", folder / "second.fp");
+  fs::create_symlink("../made.fp", folder / "real/dangling.fp");
+  fs::create_symlink(folder / "real/dangling.fp", folder / "to-dangling.fp");
   CFileReplacement file;
-  ASSERT_TRUE(file.Begin(folder / "link.fp"));
+  ASSERT_TRUE(file.Begin(folder / "second.fp"));
   EXPECT_EQ(fs::path(file.Path()).parent_path(), folder.Path() / "real");
   Write(file.Path(), "new");
   ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(Entries(folder.Path() / "real"), (Listing{{"song.fp", "new 640"}}));
+  EXPECT_EQ(Entries(folder.Path() / "real"),
+            (Listing{{"dangling.fp", "link"}, {"song.fp", "new 640"}}));
 
   const Umask mask(022);
-  ASSERT_TRUE(file.Begin(folder / "dangling.fp"));
+  ASSERT_TRUE(file.Begin(folder / "to-dangling.fp"));
+  EXPECT_EQ(fs::path(file.Path()).filename().string().rfind("made.fp.", 0), 0u) << file.Path();
   Write(file.Path(), "made");
   ASSERT_TRUE(file.Commit());
-  EXPECT_EQ(Entries(folder.Path()),
-            (Listing{{"dangling.fp", "made 644"}, {"link.fp", "link"}, {"real", "other"}}));
+  EXPECT_EQ(Entries(folder.Path()), (Listing{{"link.fp", "link"},
+                                             {"made.fp", "made 644"},
+                                             {"real", "other"},
+                                             {"second.fp", "link"},
+                                             {"to-dangling.fp", "link"}}));
+
+  // A link to itself is refused as the system refuses to open it.
+  fs::create_symlink("loop.fp", folder / "loop.fp");
+  EXPECT_FALSE(file.Begin(folder / "loop.fp"));
+  EXPECT_EQ(errno, ELOOP);
 }
 
-// A target that is no regular file is written in place; one that cannot be made makes nothing.
+// A file that the caller may not write is refused and kept, as a write in place refuses it, even
+// where the caller could make a file beside it and rename that over it; a privileged caller, whom
+// a write in place lets through, replaces it with its mode.
+TEST(FileReplacement, AFileTheCallerMayNotWriteIsRefused) {
+  for (const bool privileged : {false, true}) {
+    SCOPED_TRACE(privileged ? "a privileged caller" : "a caller without rights");
+    if (privileged && geteuid() != 0) GTEST_SKIP() << "a privileged caller needs root";
+    const test::ScratchDirectory folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const test::UserIds writer = privileged ? test::UserIds{0, 0, {}} : test::UnprivilegedUser();
+    const std::string target = folder.WriteFile("song.fp", "old");
+    ASSERT_EQ(chown(target.c_str(), writer.user, writer.group), 0);
+    fs::permissions(target, fs::perms(0444));
+    const int result = test::RunAsUser(writer, [&] {
+      CFileReplacement file;
+      if (!file.Begin(target)) return errno;
+      Write(file.Path(), "new");
+      return file.Commit() ? 0 : errno;
+    });
+    if (privileged) {
+      EXPECT_EQ(result, 0) << std::strerror(result);
+      EXPECT_EQ(Entries(folder.Path()), (Listing{{"song.fp", "new 444"}}));
+    } else {
+      EXPECT_EQ(result, EACCES) << std::strerror(result);
+      EXPECT_EQ(Entries(folder.Path()), (Listing{{"song.fp", "old 444"}}));
+    }
+  }
+}
+
+// A replaced file keeps its owner and group where the writer may set them: a privileged writer
+// keeps both, another keeps the group it belongs to, and else the file becomes the writer's, as
+// its write would have made a new one.
+TEST(FileReplacement, AReplacedFileKeepsItsOwnerAndGroupWhereTheWriterMaySetThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the old file to another user needs root";
+  constexpr gid_t kSharedGroup = 100;
+  struct Case {
+    const char* name;
+    test::UserIds writer;
+    uid_t owner;
+    gid_t group;
+    uid_t ownerAfter;
+    gid_t groupAfter;
+  };
+  for (const Case& c : {
+           Case{"root replaces another's file",
+                {0, 0, {}},
+                test::kNobody,
+                test::kNoGroup,
+                test::kNobody,
+                test::kNoGroup},
+           Case{"a member of the file's group",
+                {test::kNobody, test::kNoGroup, {kSharedGroup}},
+                0,
+                kSharedGroup,
+                test::kNobody,
+                kSharedGroup},
+           Case{"neither owner nor member",
+                {test::kNobody, test::kNoGroup, {}},
+                0,
+                0,
+                test::kNobody,
+                test::kNoGroup},
+       }) {
+    SCOPED_TRACE(c.name);
+    const test::ScratchDirectory folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const std::string target = folder.WriteFile("song.fp", "old");
+    ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+    fs::permissions(target, fs::perms(0666));
+    const int result = test::RunAsUser(c.writer, [&] {
+      CFileReplacement file;
+      if (!file.Begin(target)) return errno;
+      Write(file.Path(), "new");
+      return file.Commit() ? 0 : errno;
+    });
+    EXPECT_EQ(result, 0) << std::strerror(result);
+    struct stat status {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.ownerAfter);
+    EXPECT_EQ(status.st_gid, c.groupAfter);
+    EXPECT_EQ(Entries(folder.Path()), (Listing{{"song.fp", "new 666"}}));
+  }
+}
+
+// Any name that the folder takes works, made or replaced, though the temporary name's seven more
+// characters would not fit: the temporary name then cuts the target's, between two characters.
+// A name that the folder does not take is refused as the system refuses it.
+TEST(FileReplacement, AnyNameTheFolderTakesWorks) {
+  const test::ScratchDirectory probe;
+  const long longest = pathconf(probe.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_EQ(longest, 255) << "the cases below are for a folder of 255-byte names";
+  // "x" and 127 times "é", two bytes each: the room for the suffix falls inside a character.
+  std::string accents = "x";
+  for (int i = 0; i < 127; ++i) accents += "\xc3\xa9";
+  for (const std::string& name :
+       {std::string(248, 'a'), std::string(249, 'b'), std::string(255, 'c'), accents}) {
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+    for (const bool exists : {false, true}) {
+      const test::ScratchDirectory folder;
+      const std::string target = folder / name;
+      if (exists) {
+        folder.WriteFile(name, "old");
+        fs::permissions(target, fs::perms(0640));
+      }
+      const Umask mask(022);
+      CFileReplacement file;
+      ASSERT_TRUE(file.Begin(target)) << std::strerror(errno);
+      const std::string temporary = fs::path(file.Path()).filename().string();
+      EXPECT_LE(temporary.size(), 255u);
+      const std::string kept = temporary.substr(0, temporary.size() - 7);
+      EXPECT_EQ(name.rfind(kept, 0), 0u) << "the temporary name starts with the target's";
+      EXPECT_EQ(kept.size(), std::min<size_t>(name.size(), name == accents ? 247 : 248));
+      Write(file.Path(), "new");
+      ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+      EXPECT_EQ(Entries(folder.Path()), (Listing{{name, exists ? "new 640" : "new 644"}}));
+    }
+  }
+  CFileReplacement file;
+  EXPECT_FALSE(file.Begin(probe / std::string(256, 'e')));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_TRUE(fs::is_empty(probe.Path()));
+}
+
+// A target that is no regular file is written in place, reached through a link too, even one of
+// the process's own descriptors (as /dev/stdout is) that names no path.
 TEST(FileReplacement, PipesAndDevicesAreWrittenInPlace) {
   const test::ScratchDirectory folder;
   const std::string pipe = folder / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string& target : {pipe, std::string("/dev/null")}) {
+  fs::create_symlink("pipe", folder / "link");
+  int descriptors[2];
+  ASSERT_EQ(::pipe(descriptors), 0);
+  const std::string descriptor = "/proc/self/fd/" + std::to_string(descriptors[1]);
+  for (const std::string& target : {pipe, folder / "link", descriptor, std::string("/dev/null")}) {
     CFileReplacement file;
-    ASSERT_TRUE(file.Begin(target));
+    ASSERT_TRUE(file.Begin(target)) << target;
     EXPECT_EQ(file.Path(), target);
     EXPECT_EQ(file.TemporaryPath(), nullptr);
     EXPECT_TRUE(file.Commit());
   }
-  EXPECT_EQ(Entries(folder.Path()), (Listing{{"pipe", "other"}}));
+  close(descriptors[0]);
+  close(descriptors[1]);
+  EXPECT_EQ(Entries(folder.Path()), (Listing{{"link", "link"}, {"pipe", "other"}}));
 }
 
 TEST(FileReplacement, ANameThatCannotBeMadeMakesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "sonvik/time_stamp.h"
 #include "storage/files/fingerprint_file_writer_factory.h"
+#include "tests/support/process/as_user.h"
 #include "tests/support/process/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/storage/fp_file_reader.h"
@@ -187,6 +189,68 @@ TEST_F(FileWriterTest, AReplacedFileKeepsItsMode) {
       EXPECT_TRUE(fs::is_symlink(target));
     }
     EXPECT_EQ(Entries(folder.Path()).size(), c.throughALink ? 2u : 1u) << "nothing else is left";
+  }
+}
+
+// What writing the file in place gave its caller holds though the file is replaced whole: a file
+// that the caller may not write is refused and kept; one of another user keeps its owner and
+// group where the writer may set them; a link that names no file yet makes that file and stays;
+// and any name that the folder takes works, whether made or replaced.
+TEST_F(FileWriterTest, AReplacementKeepsWhatAWriteInPlaceGave) {
+  namespace fs = std::filesystem;
+  if (geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  const std::vector<uint32_t> words = SubFingerprints(512);
+  const std::string expected = directory_ / "expected.fp";
+  ASSERT_EQ(writer_->Write(words.data(), 2048, 3, expected.c_str(), "new"), kFileWriterOk);
+  const std::string newBytes = test::ScratchDirectory::ReadFile(expected);
+  const test::UserIds root{0, 0, {}};
+  const test::UserIds nobody{test::kNobody, test::kNoGroup, {}};
+  struct Case {
+    const char* name;
+    test::UserIds writer;
+    std::string target;  ///< written to; "song.fp" stands for the file that the case looks at
+    bool exists;         ///< "song.fp" holds "old", nobody's, of mode 0444 or 0640 below
+    fs::perms mode;
+    uint32_t code;
+  };
+  const std::string longName(255, 'n');
+  const Case cases[] = {
+      {"nobody's own read-only file, as nobody", nobody, "song.fp", true, fs::perms(0444),
+       kFileWriterIoError},
+      {"nobody's file, as root", root, "song.fp", true, fs::perms(0640), kFileWriterOk},
+      {"a link that names no file yet", root, "link.fp", false, fs::perms(0644), kFileWriterOk},
+      {"a name of 255 bytes, made", root, longName, false, fs::perms(0644), kFileWriterOk},
+      {"a name of 255 bytes, replaced", root, longName, true, fs::perms(0640), kFileWriterOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ScratchDirectory folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const bool linked = c.target == "link.fp";
+    const std::string file = folder / (linked ? "song.fp" : c.target);
+    const std::string target = folder / c.target;
+    if (linked) fs::create_symlink("song.fp", target);
+    if (c.exists) {
+      folder.WriteFile(fs::path(file).filename().string(), "old");
+      ASSERT_EQ(chown(file.c_str(), test::kNobody, test::kNoGroup), 0);
+      fs::permissions(file, c.mode);
+    }
+    const mode_t previous = umask(022);
+    const int code = test::RunAsUser(c.writer, [&] {
+      return static_cast<int>(writer_->Write(words.data(), 2048, 3, target.c_str(), "new"));
+    });
+    umask(previous);
+    EXPECT_EQ(code, static_cast<int>(c.code));
+    const bool replaced = c.code == kFileWriterOk;
+    const std::string bytes = test::ScratchDirectory::ReadFile(file);
+    EXPECT_TRUE(bytes == (replaced ? newBytes : "old")) << "it holds " << bytes.size() << " bytes";
+    EXPECT_EQ(Mode(file), c.mode);
+    struct stat status {};
+    EXPECT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.exists ? test::kNobody : c.writer.user);
+    EXPECT_EQ(status.st_gid, c.exists ? test::kNoGroup : c.writer.group);
+    EXPECT_EQ(fs::is_symlink(target), linked);
+    EXPECT_EQ(Entries(folder.Path()).size(), linked ? 2u : 1u) << "nothing else is left";
   }
 }
 

@@ -57,7 +57,9 @@ bool ParseSeed(const char* text, uint32_t& out) {
 std::atomic<const char*> g_temporaryFile{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in a signal handler");
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
+// Those that end the program from its terminal: an interrupt, a closed terminal, and an ordinary
+// request to end.
+constexpr int kEndingSignals[] = {SIGINT, SIGHUP, SIGTERM};
 
 // Removes the temporary file, then ends the program by the same signal, so that its exit status
 // tells why it ended. Only calls that are safe in a handler.
@@ -83,7 +85,7 @@ void HandleEndingSignals() {
   }
 }
 
-// Holds SIGINT and SIGTERM back for its lifetime; errno stays as the guarded calls left it.
+// Holds the ending signals back for its lifetime; errno stays as the guarded calls left it.
 class HeldSignals {
  public:
   HeldSignals() {
@@ -105,9 +107,9 @@ class HeldSignals {
 };
 
 // Writes the WAVE file whole or not at all (runtime/files/file_replacement.h): a failed write (a
-// full disk, a file size limit) or SIGINT or SIGTERM while it writes leaves the target as it was
-// and nothing beside it. A replaced file keeps its mode, a link is followed, and a pipe or a device
-// is written in place. False with errno telling why.
+// full disk, a file size limit) or SIGINT, SIGHUP or SIGTERM while it writes leaves the target as
+// it was and nothing beside it. A replaced file keeps its mode, a link is followed, and a pipe or a
+// device is written in place. False with errno telling why.
 bool WriteWholeWav(const char* target, const sonvik::test::MusicOptions& options,
                    const std::vector<float>& samples) {
   sonvik::CFileReplacement file;

@@ -60,7 +60,8 @@ class MusicProcess {
     if (pid_ == 0) {
       // Only calls that are safe between fork and exec.
       (void)umask(kUmask);
-      for (const int signal : {SIGINT, SIGTERM, SIGXFSZ}) (void)std::signal(signal, SIG_DFL);
+      for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGXFSZ})
+        (void)std::signal(signal, SIG_DFL);
       if (run.limited) {
         rlimit limit{};
         (void)getrlimit(RLIMIT_FSIZE, &limit);
@@ -221,13 +222,13 @@ TEST(MusicToolTest, AFolderWithoutTheRightToWriteIsReportedWithTheReason) {
   EXPECT_EQ(Entries(folder), (std::map<std::string, std::string>{{"m.wav", "kept"}}));
 }
 
-// SIGINT or SIGTERM while the music is written ends the program by that signal, with the old file
-// as it was and no temporary file beside it.
+// SIGINT, SIGHUP (a closed terminal) or SIGTERM while the music is written ends the program by that
+// signal, with the old file as it was and no temporary file beside it.
 TEST(MusicToolTest, ASignalWhileItWritesLeavesTheOldFile) {
   // Long enough that the file is being written for a fifth of a second or more.
   constexpr const char* kLongSeconds = "300";
   constexpr int kRounds = 2;
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {
     for (int round = 0; round < kRounds; ++round) {
       SCOPED_TRACE(std::string(strsignal(signal)) + ", round " + std::to_string(round));
       const ScratchDirectory folder;
