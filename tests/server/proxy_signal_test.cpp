@@ -11,6 +11,7 @@
 
 #include "tests/server/proxy_fixture.h"
 #include "tests/support/signal_storm.h"
+#include "tests/support/wait_until.h"
 
 namespace sonvik {
 namespace {
@@ -22,9 +23,10 @@ using test::WireMatch;
 
 constexpr int kReplies = 6;
 constexpr auto kSignalInterval = 5ms;
-// The server sends each reply in two pieces with this pause between them, so that the reply
-// handler waits inside a message as well as between messages.
-constexpr auto kPause = 100ms;
+// The server sends each reply in two pieces, so that the reply handler waits inside a message as
+// well as between messages. Before each piece it waits until the loop's thread has handled this
+// many more signals: its waits sit through them however late the signals come on a busy machine.
+constexpr int kSignalsPerPause = 10;
 
 TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
   for (const Restart restart : {Restart::kYes, Restart::kNo}) {
@@ -45,17 +47,18 @@ TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
     }
     std::optional<test::WireMessage> close;
     bool clientClosed = false;
+    bool paced = false;
     std::jthread server([&] {
       ServerSide peer(listener.Accept(), 10s);
       if (!test::AcceptSession(peer)) return;
+      const auto pace = [] { return test::SignalStorm::AwaitHandlerRuns(kSignalsPerPause); };
       for (const WireMatch& match : matches) {
         const std::vector<uint8_t> reply = test::IdentificationReplyBytes({match});
         const size_t half = reply.size() / 2;
-        std::this_thread::sleep_for(kPause);
-        if (!peer.Send({reply.begin(), reply.begin() + half})) return;
-        std::this_thread::sleep_for(kPause);
-        if (!peer.Send({reply.begin() + half, reply.end()})) return;
+        if (!pace() || !peer.Send({reply.begin(), reply.begin() + half})) return;
+        if (!pace() || !peer.Send({reply.begin() + half, reply.end()})) return;
       }
+      paced = true;
       close = peer.ReadMessage();
       clientClosed = peer.ClientClosed();
     });
@@ -64,11 +67,15 @@ TEST(ProxySignalTest, EveryReplyArrivesWhileTheReactorThreadIsSignalled) {
               CFingerprintServerProxy::kConnected);
     {
       const test::SignalStorm storm(reactor.LoopThread(), restart, kSignalInterval);
-      EXPECT_TRUE(callback.WaitForReplies(kReplies));
-      EXPECT_GE(test::SignalStorm::HandlerRuns(), 100);
+      // Every reply, or a lost connection, which ends the wait at once; the bound is for a hung
+      // test only, since the server paces itself on the signals.
+      EXPECT_TRUE(test::WaitUntil(
+          [&] { return callback.Replies().size() >= kReplies || callback.Losses() > 0; }, 2min));
     }
     proxy->DisConnect();
     server.join();
+    EXPECT_TRUE(paced) << "the signals stopped, or the connection failed, before the last reply";
+    EXPECT_GE(test::SignalStorm::HandlerRuns(), kReplies * 2 * kSignalsPerPause);
 
     const auto replies = callback.Replies();
     ASSERT_EQ(replies.size(), static_cast<size_t>(kReplies));

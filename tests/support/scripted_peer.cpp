@@ -44,6 +44,9 @@ void ScriptedPeer::Run(const std::vector<ScriptStep>& script, Ending ending,
       return;
     }
     std::this_thread::sleep_for(step.replyDelay);
+    if (step.beforeReply && !step.beforeReply()) {
+      return;
+    }
     if (!step.reply.empty() && !SendAll(connection.Get(), step.reply)) {
       return;
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,11 +16,14 @@
 namespace sonvik::test {
 
 /// One turn of the script: receive exactly `expect` bytes' worth (what arrived is kept for the test
-/// to compare), then, after `replyDelay`, send `reply`. A step that expects nothing only sends.
+/// to compare), then, after `replyDelay` and once `beforeReply` (when given) has returned true,
+/// send `reply`; a `beforeReply` that returns false ends the script there. A step that expects
+/// nothing only sends.
 struct ScriptStep {
   std::vector<uint8_t> expect;
   std::vector<uint8_t> reply;
   std::chrono::milliseconds replyDelay{0};
+  std::function<bool()> beforeReply{};
 };
 
 class ScriptedPeer {

@@ -245,9 +245,14 @@ TEST(LogClientTest, ServerGoingAwayWhileThreadsLogIsClean) {
 }
 
 // Signals at the logging thread while its sends wait for a slow server: every record arrives whole
-// and in order, and the connection stands throughout.
+// and in order, and the connection stands throughout. The thread logs at least kRecords records,
+// and goes on until it has handled kFewestSignals signals, however late a busy machine lets them
+// come.
 TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
   constexpr int kRecords = 1500;
+  constexpr int kFewestSignals = 10;
+  // A bound for a storm that never reaches the thread.
+  constexpr int kMostRecords = 10 * kRecords;
   constexpr size_t kMessageSize = 4000;
   constexpr size_t kReadPiece = 4096;
   constexpr auto kReadPause = 1ms;
@@ -278,13 +283,16 @@ TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
       }
     });
     bool connectedThroughout = true;
+    int records = 0;
     {
       const test::SignalStorm storm(pthread_self(), restart, kSignalInterval);
-      for (int i = 0; i < kRecords; ++i) {
-        client->Send(CLogRecord("svc", "<address>", message(i), 2));
+      for (; records < kMostRecords &&
+             (records < kRecords || test::SignalStorm::HandlerRuns() < kFewestSignals);
+           ++records) {
+        client->Send(CLogRecord("svc", "<address>", message(records), 2));
         connectedThroughout = connectedThroughout && client->IsConnected();
       }
-      EXPECT_GE(test::SignalStorm::HandlerRuns(), 10);
+      EXPECT_GE(test::SignalStorm::HandlerRuns(), kFewestSignals);
     }
     client.reset();
     reader.join();
@@ -293,11 +301,11 @@ TEST(LogClientTest, SignalsAtTheLoggingThreadLoseNoRecord) {
 
     WireDecoder decoder(wire);
     int arrived = 0;
-    for (; arrived < kRecords; ++arrived) {
+    for (; arrived < records; ++arrived) {
       const std::optional<WireRecord> got = decoder.Next();
       if (!got.has_value() || got->message != message(arrived)) break;
     }
-    EXPECT_EQ(arrived, kRecords) << "of " << wire.size() << " bytes";
+    EXPECT_EQ(arrived, records) << "of " << wire.size() << " bytes";
     EXPECT_TRUE(decoder.AtEnd());
   }
 }

@@ -36,12 +36,15 @@ using test::SignalStorm;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// Signals come this often; each wait below lasts long enough for dozens of them.
+// Signals come this often, or later on a busy machine: the peers below pace themselves on what the
+// waiting thread went through, not on the clock. Before each piece that it sends or reads, a peer
+// waits until the handler has run kSignalsPerPause more times; so the call under test sits through
+// kSignalsPerPause signals in each of its waits, however late they come, and a wait that gives up
+// after a signal fails it.
 constexpr auto kSignalInterval = 5ms;
-constexpr int kFewestSignals = 20;
-// What the peer leaves between the pieces it sends or reads.
-constexpr auto kPeerPause = 150ms;
+constexpr int kSignalsPerPause = 5;
 constexpr int kPieces = 4;
+constexpr int kFewestSignals = kPieces * kSignalsPerPause;
 // Generous: a timed wait here is never meant to expire.
 const ACE_Time_Value kLongTimeout(10);
 // Small socket buffers, so that a large record waits for the peer many times.
@@ -91,10 +94,11 @@ TEST_P(SignalledWaitTest, ConnectionReceivesWholeRecords) {
   test::AceLoopbackPair pair;
   CConnection connection(pair.stream, false);
   const Bytes sent = Pattern(kPieces * 1000);
+  bool paced = true;
   std::thread peer([&] {
-    for (int piece = 0; piece < kPieces; ++piece) {
-      std::this_thread::sleep_for(kPeerPause);
-      test::SendAll(pair.peer.Get(), std::span(sent).subspan(piece * 1000, 1000));
+    for (int piece = 0; piece < kPieces && paced; ++piece) {
+      paced = SignalStorm::AwaitHandlerRuns(kSignalsPerPause);
+      if (paced) test::SendAll(pair.peer.Get(), std::span(sent).subspan(piece * 1000, 1000));
     }
   });
   Blob received(Bytes(sent.size(), 0));
@@ -105,6 +109,7 @@ TEST_P(SignalledWaitTest, ConnectionReceivesWholeRecords) {
     status = connection.Receive(received, Timeout());
   }
   peer.join();
+  EXPECT_TRUE(paced) << "the call returned, or the signals stopped, before the last piece";
   EXPECT_GE(SignalStorm::HandlerRuns(), kFewestSignals);
   EXPECT_EQ(status, kCommunicationSuccess) << GetCommunicationStatusText(status);
   EXPECT_TRUE(received.bytes == sent) << "the bytes arrived out of step";
@@ -117,10 +122,11 @@ TEST_P(SignalledWaitTest, ConnectionSendsWholeRecords) {
   CConnection connection(pair.stream, false);
   const Blob record(Pattern(kLargeRecord));
   Bytes arrived;
+  bool paced = true;
   std::thread peer([&] {
     const size_t piece = kLargeRecord / kPieces;
     for (int i = 0; i < kPieces; ++i) {
-      std::this_thread::sleep_for(kPeerPause);
+      paced = paced && SignalStorm::AwaitHandlerRuns(kSignalsPerPause);
       const Bytes got = test::ReceiveBytes(pair.peer.Get(), piece, 5s);
       arrived.insert(arrived.end(), got.begin(), got.end());
       if (got.size() < piece) return;
@@ -133,6 +139,7 @@ TEST_P(SignalledWaitTest, ConnectionSendsWholeRecords) {
     status = connection.Send(record, Timeout());
   }
   peer.join();
+  EXPECT_TRUE(paced) << "the call returned, or the signals stopped, before the last piece";
   EXPECT_GE(SignalStorm::HandlerRuns(), kFewestSignals);
   EXPECT_EQ(status, kCommunicationSuccess) << GetCommunicationStatusText(status);
   ASSERT_EQ(arrived.size(), kLargeRecord);
@@ -153,17 +160,21 @@ TEST_P(SignalledWaitTest, SocksHandshakesComplete) {
     int version;
     std::vector<test::ScriptStep> script;
   };
+  // The proxy replies to each request once the client has sat through the signals of one pause.
+  const auto pace = [] { return SignalStorm::AwaitHandlerRuns(kSignalsPerPause); };
   const std::vector<Handshake> handshakes = {
       {CSocksSettings::kSocks4,
        {{join({{0x04, 0x01}, port, address, {'b', 'o', 'b', 0x00}}),
          {0x00, 0x5A, 1, 2, 3, 4, 5, 6},
-         kPeerPause}}},
+         0ms,
+         pace}}},
       {CSocksSettings::kSocks5,
-       {{{0x05, 0x01, 0x02}, {0x05, 0x02}, kPeerPause},
-        {{0x01, 0x03, 'b', 'o', 'b', 0x02, 'p', 'w'}, {0x01, 0x00}, kPeerPause},
+       {{{0x05, 0x01, 0x02}, {0x05, 0x02}, 0ms, pace},
+        {{0x01, 0x03, 'b', 'o', 'b', 0x02, 'p', 'w'}, {0x01, 0x00}, 0ms, pace},
         {join({{0x05, 0x01, 0x00, 0x01}, address, port}),
          {0x05, 0x00, 0x00, 0x01, 10, 0, 0, 1, 0x04, 0xD2},
-         kPeerPause}}},
+         0ms,
+         pace}}},
   };
   for (const Handshake& handshake : handshakes) {
     SCOPED_TRACE("SOCKS " + std::to_string(handshake.version));
@@ -181,7 +192,8 @@ TEST_P(SignalledWaitTest, SocksHandshakesComplete) {
       const SignalStorm storm(pthread_self(), GetParam().restart, kSignalInterval);
       result = connector.connect(stream, ACE_INET_Addr(8080, "127.0.0.1"), Timeout());
     }
-    EXPECT_GE(SignalStorm::HandlerRuns(), kFewestSignals);
+    EXPECT_GE(SignalStorm::HandlerRuns(),
+              kSignalsPerPause * static_cast<int>(handshake.script.size()));
     EXPECT_EQ(result, CSocketConnector::kConnected) << connector.GetLastErrorText();
     Bytes next(marker.size());
     EXPECT_EQ(ReceiveExactly(&stream, next.data(), next.size(), &kLongTimeout, nullptr), 2);
@@ -190,13 +202,15 @@ TEST_P(SignalledWaitTest, SocksHandshakesComplete) {
   }
 }
 
-// A listener whose short queue is full answers no further attempt until it accepts; the attempt
-// under test then gets in with the next retry of its first segment, about a second later.
+// A listener whose short queue is full answers no further attempt until it accepts, which it does
+// once the attempt under test has sat through kFewestSignals signals; that attempt then gets in
+// with the next retry of its first segment, about a second later.
 TEST_P(SignalledWaitTest, ConnectWaitsForABusyListener) {
   test::LoopbackListener busy(0);
   std::vector<test::UniqueFd> queued = test::FillAcceptQueue(busy.Port());
+  bool paced = false;
   std::thread server([&] {
-    std::this_thread::sleep_for(2 * kPeerPause);
+    paced = SignalStorm::AwaitHandlerRuns(kFewestSignals);
     // The queued attempts give up, so that the next retry is the one under test; it is accepted
     // after what is left in the queue.
     queued.clear();
@@ -209,10 +223,10 @@ TEST_P(SignalledWaitTest, ConnectWaitsForABusyListener) {
     const SignalStorm storm(pthread_self(), GetParam().restart, kSignalInterval);
     result = ConnectTcp(stream, ACE_INET_Addr(busy.Port(), "127.0.0.1"), Timeout());
   }
-  EXPECT_GE(SignalStorm::HandlerRuns(), kFewestSignals);
   EXPECT_EQ(result, kTcpConnected) << std::strerror(errno);
   stream.close();
   server.join();
+  EXPECT_TRUE(paced) << "the call returned, or the signals stopped, before the listener accepted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, SignalledWaitTest,
