@@ -120,12 +120,19 @@ bool FollowLinks(const std::string& path, std::string& followed, struct stat& st
   }
 }
 
-// The temporary file's name beside `target`: its name, "." and the suffix, with the name cut to
-// leave room for the suffix where the folder's longest name would be passed. The cut falls
-// between the characters of a UTF-8 name.
-std::string TemporaryName(const std::string& target, size_t longestName) {
+// The start of the temporary file's names beside `target`: its folder, its name and a ".", the
+// name cut to leave room for the suffix where the folder's longest name would be passed, between
+// two characters of a UTF-8 name. False with ENAMETOOLONG where the folder does not take the
+// target's name itself, as the system refuses to make that file.
+bool TemporaryStem(const std::string& target, std::string& stem) {
   const std::string folder = FolderOf(target);
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const size_t longestName = longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
   std::string name = target.substr(folder.size());
+  if (name.size() > longestName) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   if (name.size() + kAddedLength > longestName && longestName > kAddedLength) {
     size_t cut = longestName - kAddedLength;
     for (int step = 0; step < kLongestContinuation && cut > 0 &&
@@ -135,13 +142,8 @@ std::string TemporaryName(const std::string& target, size_t longestName) {
     }
     name.resize(cut);
   }
-  return folder + name + "." + RandomSuffix();
-}
-
-// The longest name that the folder of `target` takes.
-size_t LongestName(const std::string& target) {
-  const long longest = pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
-  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+  stem = folder + name + ".";
+  return true;
 }
 
 }  // namespace
@@ -177,17 +179,12 @@ bool CFileReplacement::Begin(const std::string& target) {
     if (probe < 0) return false;
     (void)close(probe);
     mode_ = status.st_mode & kPermissionBits;
-    owner_ = status.st_uid;
-    group_ = status.st_gid;
   }
-  const size_t longestName = LongestName(target_);
-  if (target_.size() - FolderOf(target_).size() > longestName) {
-    errno = ENAMETOOLONG;  // as the system refuses to make the file itself
-    return false;
-  }
+  std::string stem;
+  if (!TemporaryStem(target_, stem)) return false;
 
   for (int attempt = 0; attempt < kAttempts && descriptor_ < 0; ++attempt) {
-    path_ = TemporaryName(target_, longestName);
+    path_ = stem + RandomSuffix();
     descriptor_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                        replacing ? kOwnerOnlyMode : kNewFileMode);
     if (descriptor_ < 0 && errno != EEXIST) break;
@@ -204,13 +201,9 @@ bool CFileReplacement::Begin(const std::string& target) {
     return false;
   }
   temporaryMode_ = made.st_mode & kPermissionBits;
-  if (!replacing) {
-    mode_ = temporaryMode_;
-    owner_ = made.st_uid;
-    group_ = made.st_gid;
-  }
-  madeOwner_ = made.st_uid;
-  madeGroup_ = made.st_gid;
+  if (!replacing) mode_ = temporaryMode_;
+  owner_ = replacing && status.st_uid != made.st_uid ? status.st_uid : kUnchangedOwner;
+  group_ = replacing && status.st_gid != made.st_gid ? status.st_gid : kUnchangedGroup;
   // The caller opens the file again by name to write it, which a umask that takes the owner's
   // write permission away would refuse.
   if ((temporaryMode_ & S_IWUSR) == 0) {
@@ -244,11 +237,12 @@ bool CFileReplacement::Commit() {
 }
 
 bool CFileReplacement::KeepOwner() {
-  if (owner_ == madeOwner_ && group_ == madeGroup_) return true;
+  if (owner_ == kUnchangedOwner && group_ == kUnchangedGroup) return true;
   if (fchown(descriptor_, owner_, group_) == 0) return true;
   if (errno != EPERM) return false;
   // Only a privileged writer gives a file away; one of the file's group keeps the group at least.
-  if (group_ == madeGroup_ || fchown(descriptor_, static_cast<uid_t>(-1), group_) == 0) {
+  if (owner_ != kUnchangedOwner && group_ != kUnchangedGroup &&
+      fchown(descriptor_, kUnchangedOwner, group_) == 0) {
     return true;
   }
   return errno == EPERM;

@@ -107,10 +107,12 @@ class CFileReplacement {
   /// What the file is to have, and what the temporary file was made with.
   mode_t mode_ = 0;
   mode_t temporaryMode_ = 0;
-  uid_t owner_ = 0;
-  gid_t group_ = 0;
-  uid_t madeOwner_ = 0;
-  gid_t madeGroup_ = 0;
+  /// The replaced file's owner and group where they differ from the temporary file's; fchown's
+  /// "leave as it is" where they do not.
+  static constexpr uid_t kUnchangedOwner = static_cast<uid_t>(-1);
+  static constexpr gid_t kUnchangedGroup = static_cast<gid_t>(-1);
+  uid_t owner_ = kUnchangedOwner;
+  gid_t group_ = kUnchangedGroup;
 };
 
 }  // namespace sonvik
