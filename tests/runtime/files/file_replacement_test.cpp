@@ -58,6 +58,17 @@ class Umask {
   mode_t previous_;
 };
 
+// Replaces `target` with `contents` in a child process that runs as `writer`: 0, or the errno of
+// the step that failed.
+int ReplaceAs(const test::UserIds& writer, const std::string& target, const std::string& contents) {
+  return test::RunAsUser(writer, [&] {
+    CFileReplacement file;
+    if (!file.Begin(target)) return errno;
+    Write(file.Path(), contents);
+    return file.Commit() ? 0 : errno;
+  });
+}
+
 // The new contents stand beside the target, under a name of their own, until Commit puts them in
 // place in one step: with the old file's mode when there was one, else with the umask's.
 TEST(FileReplacement, CommitPutsTheWholeFileInPlaceWithItsMode) {
@@ -186,12 +197,7 @@ TEST(FileReplacement, AFileTheCallerMayNotWriteIsRefused) {
     const std::string target = folder.WriteFile("song.fp", "old");
     ASSERT_EQ(chown(target.c_str(), writer.user, writer.group), 0);
     fs::permissions(target, fs::perms(0444));
-    const int result = test::RunAsUser(writer, [&] {
-      CFileReplacement file;
-      if (!file.Begin(target)) return errno;
-      Write(file.Path(), "new");
-      return file.Commit() ? 0 : errno;
-    });
+    const int result = ReplaceAs(writer, target, "new");
     if (privileged) {
       EXPECT_EQ(result, 0) << std::strerror(result);
       EXPECT_EQ(Entries(folder.Path()), (Listing{{"song.fp", "new 444"}}));
@@ -242,12 +248,7 @@ TEST(FileReplacement, AReplacedFileKeepsItsOwnerAndGroupWhereTheWriterMaySetThem
     const std::string target = folder.WriteFile("song.fp", "old");
     ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
     fs::permissions(target, fs::perms(0666));
-    const int result = test::RunAsUser(c.writer, [&] {
-      CFileReplacement file;
-      if (!file.Begin(target)) return errno;
-      Write(file.Path(), "new");
-      return file.Commit() ? 0 : errno;
-    });
+    const int result = ReplaceAs(c.writer, target, "new");
     EXPECT_EQ(result, 0) << std::strerror(result);
     struct stat status {};
     ASSERT_EQ(stat(target.c_str(), &status), 0);

@@ -32,8 +32,16 @@ inline UserIds UnprivilegedUser() {
   return {geteuid(), getegid(), {}};
 }
 
-/// The status that RunAsUser gives when the child could not become the user.
+/// The status that a child exits with when it could not become the user.
 inline constexpr int kCouldNotBecomeUser = 126;
+
+/// Makes this process `ids`, by system calls alone, so that a child may call it between fork and
+/// exec; nothing to do when it already is. False when it may not.
+inline bool BecomeUser(const UserIds& ids) {
+  if (ids.user == geteuid() && ids.group == getegid()) return true;
+  return setgroups(ids.groups.size(), ids.groups.data()) == 0 && setgid(ids.group) == 0 &&
+         setuid(ids.user) == 0;
+}
 
 /// Runs `piece` in a child made by fork, as `ids` (this process's ids stay as they are), and
 /// returns what it returned, 0 to 125; kCouldNotBecomeUser when the child could not take the
@@ -42,14 +50,7 @@ inline constexpr int kCouldNotBecomeUser = 126;
 inline int RunAsUser(const UserIds& ids, const std::function<int()>& piece) {
   const pid_t child = fork();
   if (child < 0) return -1;
-  if (child == 0) {
-    const bool same = ids.user == geteuid() && ids.group == getegid();
-    if (!same && (setgroups(ids.groups.size(), ids.groups.data()) != 0 || setgid(ids.group) != 0 ||
-                  setuid(ids.user) != 0)) {
-      _exit(kCouldNotBecomeUser);
-    }
-    _exit(piece());
-  }
+  if (child == 0) _exit(BecomeUser(ids) ? piece() : kCouldNotBecomeUser);
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);

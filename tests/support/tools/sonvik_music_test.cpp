@@ -1,7 +1,6 @@
 // sonvik-music run as a user runs it: a child process, under a real file size limit, as a user
 // without rights, and ended by a signal while it writes.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/process/as_user.h"
 #include "tests/support/process/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/wait_until.h"
@@ -35,8 +36,6 @@ constexpr rlim_t kFileSizeLimit = 51200;
 constexpr mode_t kUmask = 022;
 constexpr auto kNewFileMode = std::filesystem::perms(0644);
 constexpr size_t kShownBytes = 64;
-// The user and group that an unprivileged child runs as, when this process is root.
-constexpr uid_t kNobody = 65534;
 
 // How a child runs sonvik-music.
 struct MusicRun {
@@ -44,7 +43,7 @@ struct MusicRun {
   std::string target;
   std::string seconds = std::to_string(kSeconds);
   bool limited = false;       // under kFileSizeLimit, with SIGXFSZ at its default action
-  bool unprivileged = false;  // as kNobody, when this process is root
+  bool unprivileged = false;  // as UnprivilegedUser()
 };
 
 // sonvik-music in a child process, with the umask kUmask, the default action for every signal
@@ -54,6 +53,9 @@ class MusicProcess {
   explicit MusicProcess(const MusicRun& run) {
     std::vector<std::string> arguments = {run.program, run.target, run.seconds};
     char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr};
+    // Made before the fork, which leaves the child only system calls.
+    std::optional<UserIds> user;
+    if (run.unprivileged) user = UnprivilegedUser();
     int errors[2];
     if (pipe(errors) != 0) return;
     pid_ = fork();
@@ -71,10 +73,7 @@ class MusicProcess {
       (void)dup2(errors[1], STDERR_FILENO);
       (void)close(errors[0]);
       (void)close(errors[1]);
-      if (run.unprivileged && geteuid() == 0 &&
-          (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-        _exit(126);
-      }
+      if (user.has_value() && !BecomeUser(*user)) _exit(kCouldNotBecomeUser);
       execv(argv[0], argv);
       _exit(127);
     }
