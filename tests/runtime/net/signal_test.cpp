@@ -160,21 +160,26 @@ TEST_P(SignalledWaitTest, SocksHandshakesComplete) {
     int version;
     std::vector<test::ScriptStep> script;
   };
-  // The proxy replies to each request once the client has sat through the signals of one pause.
-  const auto pace = [] { return SignalStorm::AwaitHandlerRuns(kSignalsPerPause); };
+  // The proxy replies to each request once the client has sat through its share of
+  // kFewestSignals: all of them for SOCKS 4's one request, a third for each of SOCKS 5's three.
+  const auto pace = [](int replies) {
+    return [replies] {
+      return SignalStorm::AwaitHandlerRuns((kFewestSignals + replies - 1) / replies);
+    };
+  };
   const std::vector<Handshake> handshakes = {
       {CSocksSettings::kSocks4,
        {{join({{0x04, 0x01}, port, address, {'b', 'o', 'b', 0x00}}),
          {0x00, 0x5A, 1, 2, 3, 4, 5, 6},
          0ms,
-         pace}}},
+         pace(1)}}},
       {CSocksSettings::kSocks5,
-       {{{0x05, 0x01, 0x02}, {0x05, 0x02}, 0ms, pace},
-        {{0x01, 0x03, 'b', 'o', 'b', 0x02, 'p', 'w'}, {0x01, 0x00}, 0ms, pace},
+       {{{0x05, 0x01, 0x02}, {0x05, 0x02}, 0ms, pace(3)},
+        {{0x01, 0x03, 'b', 'o', 'b', 0x02, 'p', 'w'}, {0x01, 0x00}, 0ms, pace(3)},
         {join({{0x05, 0x01, 0x00, 0x01}, address, port}),
          {0x05, 0x00, 0x00, 0x01, 10, 0, 0, 1, 0x04, 0xD2},
          0ms,
-         pace}}},
+         pace(3)}}},
   };
   for (const Handshake& handshake : handshakes) {
     SCOPED_TRACE("SOCKS " + std::to_string(handshake.version));
@@ -192,8 +197,7 @@ TEST_P(SignalledWaitTest, SocksHandshakesComplete) {
       const SignalStorm storm(pthread_self(), GetParam().restart, kSignalInterval);
       result = connector.connect(stream, ACE_INET_Addr(8080, "127.0.0.1"), Timeout());
     }
-    EXPECT_GE(SignalStorm::HandlerRuns(),
-              kSignalsPerPause * static_cast<int>(handshake.script.size()));
+    EXPECT_GE(SignalStorm::HandlerRuns(), kFewestSignals);
     EXPECT_EQ(result, CSocketConnector::kConnected) << connector.GetLastErrorText();
     Bytes next(marker.size());
     EXPECT_EQ(ReceiveExactly(&stream, next.data(), next.size(), &kLongTimeout, nullptr), 2);
